@@ -1,0 +1,14 @@
+# Compiler settings shared by every target of the project.
+add_library(latchet_options INTERFACE)
+target_compile_features(latchet_options INTERFACE cxx_std_20)
+target_compile_options(latchet_options INTERFACE
+  -Wall -Wextra -Wpedantic -Werror
+  -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor -Wold-style-cast
+  -Wcast-align -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
+  # The simulated memory is one byte arena that records are read from in place.
+  -fno-strict-aliasing)
+if(LATCHET_SANITIZE)
+  target_compile_options(latchet_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(latchet_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,42 @@
+// The parts of DOS that the program uses: its interrupt 21h functions 09h (display a string
+// ending in "$"), 48h and 49h (allocate and free memory, which the far heap is built on) and 4Ch
+// (end the process with a return code).
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+namespace machine {
+
+class Machine;
+
+class Dos {
+ public:
+  static constexpr std::uint8_t kVector = 0x21;
+  static constexpr std::uint16_t kErrorNoMemory = 8;
+  static constexpr std::uint16_t kErrorBadBlock = 9;
+  static constexpr std::uint16_t kErrorBadFunction = 1;
+
+  // Installs the interrupt handler and starts with all free memory unallocated.
+  void install(Machine& machine);
+
+  // Memory allocation in paragraphs; what functions 48h and 49h do.
+  // Returns the segment of the block, or 0 when there is not enough memory.
+  std::uint16_t allocate(std::uint16_t paragraphs);
+  bool release(std::uint16_t segment);
+  std::uint16_t largestFree() const;
+  std::size_t blocksInUse() const { return blocks_.size(); }
+
+  // For tests: every allocation fails as if memory were full.
+  void setOutOfMemory(bool on) { outOfMemory_ = on; }
+
+ private:
+  void interrupt21(Machine& machine);
+
+  std::uint16_t first_ = 0;
+  std::uint16_t end_ = 0;
+  std::map<std::uint16_t, std::uint16_t> blocks_;  // segment -> paragraphs
+  bool outOfMemory_ = false;
+};
+
+}  // namespace machine

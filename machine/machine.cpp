@@ -1,0 +1,284 @@
+#include "machine/machine.h"
+
+#include "machine/crt.h"
+#include "machine/memory_map.h"
+#include "machine/program.h"
+
+namespace machine {
+
+namespace {
+
+// The machine the program's code runs on. The program reaches its memory through far pointers
+// that name no machine, as real code names no computer; this is that one machine.
+Machine* currentMachine = nullptr;
+
+constexpr int kMaxCallDepth = 64;
+constexpr std::uint16_t kFirstReturnPoint = 0x0010;
+
+std::string here(const Registers& r) { return formatAddress(r.cs, r.ip); }
+
+}  // namespace
+
+Memory& currentMemory() { return Machine::current().memory(); }
+
+Machine::Machine(Console::Mode consoleMode) : console_(consoleMode) { makeCurrent(); }
+
+Machine::~Machine() {
+  if (currentMachine == this) {
+    currentMachine = nullptr;
+  }
+}
+
+Machine& Machine::current() {
+  if (currentMachine == nullptr) {
+    throw MachineFault("no machine is running");
+  }
+  return *currentMachine;
+}
+
+bool Machine::hasCurrent() { return currentMachine != nullptr; }
+
+void Machine::makeCurrent() { currentMachine = this; }
+
+void Machine::boot() {
+  memory_.clear();
+  regs_ = Registers{};
+  traps_.clear();
+  crt_ = CrtState{};
+  programLoaded_ = false;
+  callDepth_ = 0;
+  argc_ = 0;
+  argv_ = nullptr;
+  dos_.install(*this);
+  for (int k = 0; k < kMaxCallDepth; ++k) {
+    traps_.installReturnPoint(
+        FarAddr(memory_map::kProgramCode, static_cast<std::uint16_t>(kFirstReturnPoint + 2 * k)),
+        "program return point " + std::to_string(k));
+  }
+}
+
+FarAddr Machine::vector(std::uint8_t number) const {
+  const FarAddr slot(memory_map::kVectorTable, static_cast<std::uint16_t>(number * 4U));
+  return memory_.load<FarAddr>(slot);
+}
+
+void Machine::setVector(std::uint8_t number, FarAddr handler) {
+  const FarAddr slot(memory_map::kVectorTable, static_cast<std::uint16_t>(number * 4U));
+  memory_.store(slot, handler);
+}
+
+void Machine::push(std::uint16_t word) {
+  if (regs_.sp < 2 || (regs_.ss == memory_map::kStackSegment && regs_.sp < memory_map::kStackLimit + 2)) {
+    throw MachineFault("stack overflow at " + formatAddress(regs_.ss, regs_.sp));
+  }
+  regs_.sp = static_cast<std::uint16_t>(regs_.sp - 2);
+  memory_.store(stackPointer(), word);
+}
+
+std::uint16_t Machine::pop() {
+  const auto word = memory_.load<std::uint16_t>(stackPointer());
+  regs_.sp = static_cast<std::uint16_t>(regs_.sp + 2);
+  return word;
+}
+
+std::uint16_t Machine::peek(std::uint16_t byteOffset) const {
+  return memory_.load<std::uint16_t>(stackPointer().byteOffset(byteOffset));
+}
+
+void Machine::jumpFar(FarAddr target) {
+  const FarAddr returnAddress(peek(2), peek(0));
+  regs_.cs = target.segment();
+  regs_.ip = target.offset();
+  execute(returnAddress);
+}
+
+void Machine::returnFar(std::uint16_t argumentBytes) {
+  regs_.ip = pop();
+  regs_.cs = pop();
+  regs_.sp = static_cast<std::uint16_t>(regs_.sp + argumentBytes);
+}
+
+void Machine::returnFromInterrupt() {
+  regs_.ip = pop();
+  regs_.cs = pop();
+  regs_.flags = pop();
+}
+
+void Machine::interrupt(std::uint8_t number) {
+  const FarAddr handler = vector(number);
+  push(regs_.flags);
+  const FarAddr returnAddress = acquireReturnPoint();
+  struct Release {
+    Machine& m;
+    ~Release() { m.releaseReturnPoint(); }
+  } release{*this};
+  push(returnAddress.segment());
+  push(returnAddress.offset());
+  regs_.flags = static_cast<std::uint16_t>(regs_.flags & ~Registers::kInterrupt);
+  regs_.cs = handler.segment();
+  regs_.ip = handler.offset();
+  execute(returnAddress);
+}
+
+void Machine::execute(FarAddr returnAddress) {
+  for (;;) {
+    const Linear at = linearOf(regs_.cs, regs_.ip);
+    if (at == returnAddress.linear()) {
+      return;
+    }
+    const Trap* trap = traps_.find(at);
+    if (trap == nullptr) {
+      throw MachineFault("control reached " + here(regs_) + ", where there is no code");
+    }
+    if (!trap->handler) {
+      throw MachineFault("control returned to " + here(regs_) + " (" + trap->name +
+                         "), but the call in progress returns to " +
+                         formatAddress(returnAddress.segment(), returnAddress.offset()));
+    }
+    const Registers before = regs_;
+    trap->handler(*this);
+    if (regs_.cs == before.cs && regs_.ip == before.ip) {
+      throw MachineFault("the code at " + here(regs_) + " (" + trap->name +
+                         ") did not transfer control");
+    }
+  }
+}
+
+FarAddr Machine::acquireReturnPoint() {
+  if (callDepth_ >= kMaxCallDepth) {
+    throw MachineFault("far calls nested more than " + std::to_string(kMaxCallDepth) + " deep");
+  }
+  const FarAddr at(memory_map::kProgramCode,
+                   static_cast<std::uint16_t>(kFirstReturnPoint + 2 * callDepth_));
+  ++callDepth_;
+  return at;
+}
+
+void Machine::releaseReturnPoint() {
+  if (callDepth_ > 0) {
+    --callDepth_;
+  }
+}
+
+Machine::FarCall::FarCall(Machine& machine)
+    : machine_(machine), returnAddress_(machine.acquireReturnPoint()) {
+  machine_.push(returnAddress_.segment());
+  machine_.push(returnAddress_.offset());
+}
+
+Machine::FarCall::~FarCall() { machine_.releaseReturnPoint(); }
+
+void Machine::FarCall::returned(std::uint16_t spExpected, const char* callee) const {
+  const Registers& r = machine_.regs();
+  if (r.cs != returnAddress_.segment() || r.ip != returnAddress_.offset()) {
+    throw MachineFault(std::string(callee) + " returned to " + here(r) + " instead of " +
+                       formatAddress(returnAddress_.segment(), returnAddress_.offset()));
+  }
+  if (r.sp != spExpected) {
+    throw MachineFault(std::string(callee) + " left SP at " + formatAddress(r.ss, r.sp) +
+                       "; the caller's stack was at " + formatAddress(r.ss, spExpected));
+  }
+}
+
+void Machine::terminate(int status) { throw ProcessExit{status & 0xFF}; }
+
+FarAddr Machine::sectionBase(Section section) const {
+  const ProgramImage& image = ProgramImage::linked();
+  switch (section) {
+    case Section::Data:
+      return FarAddr(memory_map::kDataSegment, 0);
+    case Section::Bss:
+      return FarAddr(memory_map::kDataSegment,
+                     static_cast<std::uint16_t>((image.size(Section::Data) + 15U) & ~15U));
+    case Section::Gate:
+      return FarAddr(memory_map::kGateSegment, 0);
+  }
+  return FarAddr();
+}
+
+void Machine::loadProgram(const std::vector<std::string>& args) {
+  const ProgramImage& image = ProgramImage::linked();
+  const std::size_t dgroup = sectionBase(Section::Bss).offset() + image.size(Section::Bss);
+  if (dgroup > 0x10000U || image.size(Section::Gate) > 0x10000U) {
+    throw MachineFault("the program's data does not fit its segment");
+  }
+  // Fresh sections, as a loader reading the executable again gives them.
+  auto dataBytes = memory_.bytes(linearOf(memory_map::kDataSegment, 0), 0x10000U);
+  std::fill(dataBytes.begin(), dataBytes.end(), std::uint8_t{0});
+  auto gateBytes = memory_.bytes(linearOf(memory_map::kGateSegment, 0),
+                                 (memory_map::kDataSegment - memory_map::kGateSegment) * 16U);
+  std::fill(gateBytes.begin(), gateBytes.end(), std::uint8_t{0});
+  image.load(memory_, sectionBase(Section::Data), sectionBase(Section::Bss),
+             sectionBase(Section::Gate));
+
+  // The PSP starts with INT 20h, as every PSP does.
+  memory_.write8(linearOf(memory_map::kProgramPsp, 0), 0xCD);
+  memory_.write8(linearOf(memory_map::kProgramPsp, 1), 0x20);
+
+  regs_ = Registers{};
+  regs_.cs = memory_map::kProgramCode;
+  regs_.ds = memory_map::kDataSegment;
+  regs_.es = memory_map::kProgramPsp;
+  regs_.ss = memory_map::kStackSegment;
+  regs_.sp = memory_map::kStackTop;
+  crt_.stdoutBuffer.clear();
+  crt_.errnoValue = 0;
+  callDepth_ = 0;
+
+  // The C start-up's argv: the strings, then the vector of far pointers and a null.
+  std::size_t bytes = (args.size() + 1) * 4;
+  for (const std::string& a : args) {
+    bytes += a.size() + 1;
+  }
+  if (bytes > 0xFFF0U || args.size() > 0x7FFFU) {
+    throw MachineFault("the command line does not fit in memory");
+  }
+  const std::uint16_t block = dos_.allocate(static_cast<std::uint16_t>((bytes + 15) / 16));
+  if (block == 0) {
+    throw MachineFault("no memory for the command line");
+  }
+  const FarPtr<FarPtr<char>> vector(block, 0);
+  FarPtr<char> text = FarPtr<char>(block, static_cast<std::uint16_t>((args.size() + 1) * 4));
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    memory_.store((vector + static_cast<std::int32_t>(i)).as<void>(), text);
+    memory_.writeText(text, args[i]);
+    memory_.write8((text + static_cast<std::int32_t>(args[i].size())).linear(), 0);
+    text = text + static_cast<std::int32_t>(args[i].size() + 1);
+  }
+  memory_.store((vector + static_cast<std::int32_t>(args.size())).as<void>(), FarPtr<char>());
+  argc_ = static_cast<std::int16_t>(args.size());
+  argv_ = vector;
+  programLoaded_ = true;
+}
+
+RunResult Machine::runAsProgram(const std::function<void()>& body) {
+  if (!programLoaded_) {
+    throw MachineFault("no program is loaded");
+  }
+  makeCurrent();
+  try {
+    body();
+  } catch (const ProcessExit& exit) {
+    programLoaded_ = false;
+    return RunResult{true, exit.status};
+  }
+  return RunResult{false, 0};
+}
+
+RunResult Machine::runProgram(ProgramEntry entry) {
+  return runAsProgram([this, entry] { crt::exit(entry(argc_, argv_)); });
+}
+
+FarAddr Machine::allocateStack(std::uint16_t bytes) {
+  if (regs_.sp < bytes || regs_.sp - bytes < memory_map::kStackLimit) {
+    throw MachineFault("stack overflow at " + formatAddress(regs_.ss, regs_.sp));
+  }
+  regs_.sp = static_cast<std::uint16_t>(regs_.sp - bytes);
+  return stackPointer();
+}
+
+void Machine::releaseStack(FarAddr at, std::uint16_t bytes) {
+  regs_.sp = static_cast<std::uint16_t>(at.offset() + bytes);
+}
+
+}  // namespace machine

@@ -1,0 +1,150 @@
+// The real-mode DOS machine: memory, registers and stack, interrupt vectors, host traps, DOS,
+// and the program loaded into it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "machine/console.h"
+#include "machine/dos.h"
+#include "machine/far_ptr.h"
+#include "machine/memory.h"
+#include "machine/registers.h"
+#include "machine/traps.h"
+
+namespace machine {
+
+// The process ended (DOS function 4Ch). Thrown through the program back to whoever runs it;
+// not an error, so it does not derive from std::exception.
+struct ProcessExit {
+  int status;
+};
+
+// How a run of the program ended.
+struct RunResult {
+  bool exited = false;  // the process ended through DOS; otherwise the body returned
+  int status = 0;       // the return code, when it exited
+};
+
+// State of the C library that is not in the program's memory: the buffer of standard output,
+// errno, and what tests inject.
+struct CrtState {
+  static constexpr std::size_t kStdoutBuffer = 512;
+  std::string stdoutBuffer;
+  int errnoValue = 0;
+  std::map<int, std::string> errorTexts;  // replaces strerror's text for a number
+};
+
+enum class Section : std::uint8_t { Data, Bss, Gate };
+
+class Machine {
+ public:
+  explicit Machine(Console::Mode consoleMode = Console::Mode::Capture);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The machine the program runs on now: the one made current last (a new machine makes itself
+  // current).
+  static Machine& current();
+  static bool hasCurrent();
+  void makeCurrent();
+
+  Memory& memory() { return memory_; }
+  const Memory& memory() const { return memory_; }
+  Registers& regs() { return regs_; }
+  const Registers& regs() const { return regs_; }
+  TrapTable& traps() { return traps_; }
+  Console& console() { return console_; }
+  Dos& dos() { return dos_; }
+  CrtState& crt() { return crt_; }
+
+  // Power on: memory and registers cleared, the vector table, DOS and the program's return
+  // points installed. Resident programs install themselves after this and before the program
+  // is loaded.
+  void boot();
+
+  // The interrupt vector table, read and written as memory.
+  FarAddr vector(std::uint8_t number) const;
+  void setVector(std::uint8_t number, FarAddr handler);
+
+  // Words on the stack at SS:SP.
+  void push(std::uint16_t word);
+  std::uint16_t pop();
+  FarAddr stackPointer() const { return FarAddr(regs_.ss, regs_.sp); }
+  // The word at SS:SP + byteOffset, without popping.
+  std::uint16_t peek(std::uint16_t byteOffset) const;
+
+  // Control transfers of real-mode code.
+  // Jumps to target and runs until control comes back to the far return address that is on
+  // top of the stack now: what a jump into code that ends with a far return does.
+  void jumpFar(FarAddr target);
+  // RETF n: pops the return address, then removes n bytes of arguments.
+  void returnFar(std::uint16_t argumentBytes = 0);
+  // IRET: pops the return address and the flags.
+  void returnFromInterrupt();
+  // INT n from the program: runs the handler the vector points at until it returns.
+  void interrupt(std::uint8_t number);
+
+  // The program's side of a far call into real-mode code: the return address it pushes (a
+  // return point in the program's code segment), and the check that control came back to it.
+  class FarCall {
+   public:
+    explicit FarCall(Machine& machine);
+    ~FarCall();
+    FarCall(const FarCall&) = delete;
+    FarCall& operator=(const FarCall&) = delete;
+    FarAddr returnAddress() const { return returnAddress_; }
+    // Faults unless CS:IP is the return address and SP is spExpected.
+    void returned(std::uint16_t spExpected, const char* callee) const;
+
+   private:
+    Machine& machine_;
+    FarAddr returnAddress_;
+  };
+
+  // DOS function 4Ch: the process ends with status & 0xFF.
+  [[noreturn]] void terminate(int status);
+
+  // The program: its sections laid out, its command line built into its PSP (argv[0] is the
+  // program's path), DS, SS and SP set. Every static of the program gets its initial value.
+  void loadProgram(const std::vector<std::string>& args);
+  bool programLoaded() const { return programLoaded_; }
+  // Runs body as the program, until it returns or the process ends.
+  RunResult runAsProgram(const std::function<void()>& body);
+  // Runs the program's main with argc and argv as the C start-up gives them; a main that
+  // returns ends the process through exit with its result.
+  using ProgramEntry = std::int16_t (*)(std::int16_t argc, FarPtr<FarPtr<char>> argv);
+  RunResult runProgram(ProgramEntry entry);
+
+  std::int16_t argc() const { return argc_; }
+  FarPtr<FarPtr<char>> argv() const { return argv_; }
+
+  // Where a program section starts, once the program is loaded.
+  FarAddr sectionBase(Section section) const;
+
+  // The program's stack: locals whose address goes to a service live here.
+  FarAddr allocateStack(std::uint16_t bytes);
+  void releaseStack(FarAddr at, std::uint16_t bytes);
+
+ private:
+  void execute(FarAddr returnAddress);
+  FarAddr acquireReturnPoint();
+  void releaseReturnPoint();
+
+  Memory memory_;
+  Registers regs_;
+  TrapTable traps_;
+  Console console_;
+  Dos dos_;
+  CrtState crt_;
+  bool programLoaded_ = false;
+  int callDepth_ = 0;
+  std::int16_t argc_ = 0;
+  FarPtr<FarPtr<char>> argv_;
+};
+
+}  // namespace machine

@@ -1,0 +1,114 @@
+// The machine's memory: 1 MiB and the 64 KiB above it, as with the A20 line enabled.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <type_traits>
+
+#include "machine/fault.h"
+#include "machine/far_ptr.h"
+
+namespace machine {
+
+class Memory {
+ public:
+  // FFFF:FFFF is the highest address a segment:offset pair can form.
+  static constexpr std::uint32_t kSize = 0xFFFFU * 16U + 0x10000U;
+
+  Memory();
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
+
+  void clear();
+
+  std::uint8_t read8(Linear at) const;
+  std::uint16_t read16(Linear at) const;
+  std::uint32_t read32(Linear at) const;
+  void write8(Linear at, std::uint8_t value);
+  void write16(Linear at, std::uint16_t value);
+  void write32(Linear at, std::uint32_t value);
+
+  // n bytes from a linear address; faults when they do not all lie inside memory.
+  std::span<std::uint8_t> bytes(Linear at, std::size_t n);
+  std::span<const std::uint8_t> bytes(Linear at, std::size_t n) const;
+
+  // n bytes at seg:off. A program reaches them by moving the offset, so they must not run past
+  // the end of the segment; faults when they do.
+  std::span<std::uint8_t> segmentBytes(FarAddr at, std::size_t n);
+  std::span<const std::uint8_t> segmentBytes(FarAddr at, std::size_t n) const;
+
+  // A record of byte alignment, in place.
+  template <class T>
+  T& ref(FarAddr at) {
+    static_assert(alignof(T) == 1, "records in memory must be byte-packed");
+    static_assert(std::is_trivially_copyable_v<std::remove_const_t<T>>);
+    return *reinterpret_cast<T*>(segmentBytes(at, sizeof(T)).data());
+  }
+
+  // Any trivially copyable value, copied in or out.
+  template <class T>
+  T load(FarAddr at) const {
+    static_assert(std::is_trivially_copyable_v<T>);
+    T value;
+    std::memcpy(&value, segmentBytes(at, sizeof(T)).data(), sizeof(T));
+    return value;
+  }
+  template <class T>
+  void store(FarAddr at, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(segmentBytes(at, sizeof(T)).data(), &value, sizeof(T));
+  }
+
+  // A NUL-terminated string as the program sees it: the offset wraps inside the segment, and a
+  // string without a NUL within 64 KiB faults.
+  std::string readCString(FarAddr at) const;
+  // n bytes read by moving the offset (wrapping at the segment's end, as the program would).
+  std::string readText(FarAddr at, std::size_t n) const;
+  void writeText(FarAddr at, std::string_view text);
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+};
+
+// The memory of the machine that is running now (see machine.h).
+Memory& currentMemory();
+
+template <class T>
+template <class U>
+  requires(!std::is_void_v<U>)
+U& FarPtr<T>::operator*() const {
+  return currentMemory().ref<U>(*this);
+}
+
+template <class T>
+template <class U>
+  requires(!std::is_void_v<U>)
+U* FarPtr<T>::operator->() const {
+  return &currentMemory().ref<U>(*this);
+}
+
+template <class T>
+template <class U>
+  requires(!std::is_void_v<U>)
+U& FarPtr<T>::operator[](std::int32_t i) const {
+  return *(*this + i);
+}
+
+template <class T>
+template <class U>
+  requires(!std::is_void_v<U>)
+std::remove_const_t<U> FarPtr<T>::get() const {
+  return currentMemory().load<std::remove_const_t<U>>(*this);
+}
+
+template <class T>
+template <class U>
+  requires(!std::is_void_v<U> && !std::is_const_v<U>)
+void FarPtr<T>::set(const U& value) const {
+  currentMemory().store(*this, value);
+}
+
+}  // namespace machine
