@@ -85,7 +85,7 @@ class __attribute__((packed)) FarPtr {
   std::remove_const_t<U> get() const;
   template <class U = T>
     requires(!std::is_void_v<U> && !std::is_const_v<U>)
-  void set(const U& value) const;
+  void set(const std::type_identity_t<U>& value) const;
 
  private:
   static constexpr std::int32_t elementSize() {

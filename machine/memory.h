@@ -107,7 +107,7 @@ std::remove_const_t<U> FarPtr<T>::get() const {
 template <class T>
 template <class U>
   requires(!std::is_void_v<U> && !std::is_const_v<U>)
-void FarPtr<T>::set(const U& value) const {
+void FarPtr<T>::set(const std::type_identity_t<U>& value) const {
   currentMemory().store(*this, value);
 }
 
