@@ -44,6 +44,7 @@ void Machine::boot() {
   memory_.clear();
   regs_ = Registers{};
   traps_.clear();
+  console_.clear();
   crt_ = CrtState{};
   programLoaded_ = false;
   callDepth_ = 0;
