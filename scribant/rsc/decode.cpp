@@ -1,0 +1,388 @@
+#include "scribant/rsc/decode.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scribant/rsc/appended.h"
+#include "scribant/rsc/format.h"
+#include "scribant/rsc/names.h"
+
+namespace scribant::rsc {
+
+namespace {
+
+// A fault found while reading; decode() turns it into its error.
+struct Damage {
+  std::size_t offset;  // in the block
+  std::string message;
+};
+
+// Reads one container (the header, a resource, a form's fields, a control, ...): every read is
+// checked against the container's end, which lies inside the block.
+class Reader {
+ public:
+  Reader(std::span<const std::uint8_t> block, std::size_t begin, std::size_t end,
+         std::string context)
+      : block_(block), pos_(begin), end_(end), context_(std::move(context)) {}
+
+  std::size_t pos() const { return pos_; }
+  std::size_t remaining() const { return end_ - pos_; }
+  const std::string& context() const { return context_; }
+  void setContext(std::string context) { context_ = std::move(context); }
+
+  std::uint8_t u8(const char* what) { return take(1, what)[0]; }
+  std::uint16_t u16(const char* what) {
+    const auto b = take(2, what);
+    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+  }
+  std::int16_t s16(const char* what) { return static_cast<std::int16_t>(u16(what)); }
+  std::uint32_t u32(const char* what) {
+    const auto b = take(4, what);
+    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  }
+  Rect rect() {
+    Rect r;
+    r.x = s16("the rect's x");
+    r.y = s16("the rect's y");
+    r.width = s16("the rect's width");
+    r.height = s16("the rect's height");
+    return r;
+  }
+  // A text: its length, then its bytes.
+  std::string text(const std::string& what) {
+    const std::size_t at = pos_;
+    const std::uint16_t length = u16((what + "'s length").c_str());
+    if (length > remaining()) {
+      fail(at, what + " of " + std::to_string(length) + " bytes runs past the end (" +
+                   std::to_string(remaining()) + " bytes left)");
+    }
+    const auto b = block_.subspan(pos_, length);
+    pos_ += length;
+    return std::string(b.begin(), b.end());
+  }
+
+  // The next size bytes as a container of their own; this reader moves past them.
+  Reader part(std::size_t size, std::string context, std::size_t sizeAt) {
+    if (size > remaining()) {
+      fail(sizeAt, "a size of " + std::to_string(size) + " bytes runs past the end (" +
+                       std::to_string(remaining()) + " bytes left)");
+    }
+    Reader inner(block_, pos_, pos_ + size, std::move(context));
+    pos_ += size;
+    return inner;
+  }
+
+  void skip(std::size_t n) { pos_ += std::min(n, remaining()); }
+
+  // Bytes after everything this version stores: written by a newer minor version (skipped), or
+  // damage.
+  void finish(bool newer) {
+    if (remaining() != 0 && !newer) {
+      fail(pos_, std::to_string(remaining()) + " bytes follow the end of what this version stores");
+    }
+    skip(remaining());
+  }
+
+  [[noreturn]] void fail(std::size_t at, const std::string& what) const {
+    throw Damage{at, context_.empty() ? what : context_ + ": " + what};
+  }
+
+ private:
+  std::span<const std::uint8_t> take(std::size_t n, const char* what) {
+    if (n > remaining()) {
+      fail(pos_, std::string(what) + " runs past the end (" + std::to_string(remaining()) +
+                     " bytes left, " + std::to_string(n) + " needed)");
+    }
+    const auto b = block_.subspan(pos_, n);
+    pos_ += n;
+    return b;
+  }
+
+  std::span<const std::uint8_t> block_;
+  std::size_t pos_;
+  std::size_t end_;
+  std::string context_;
+};
+
+struct Entry {
+  std::uint16_t kind;
+  std::uint16_t id;
+  std::size_t offset;
+  std::size_t size;
+  std::size_t at;  // of the entry itself
+};
+
+class BlockDecoder {
+ public:
+  BlockDecoder(std::span<const std::uint8_t> block, BlockInfo& info) : block_(block), info_(info) {}
+
+  // Fills out; returns the error of a version this reader does not know; throws Damage.
+  std::optional<DecodeError> run(ResourceFile& out) {
+    Reader header(block_, 0, block_.size(), "header");
+    header.skip(format::kMagic.size());
+    info_.major = header.u16("the major version");
+    info_.minor = header.u16("the minor version");
+    if (info_.major != format::kMajor) {
+      return DecodeError{DecodeErrorKind::UnsupportedVersion, info_.offset + 4,
+                         "offset " + std::to_string(info_.offset + 4) + ": version " +
+                             std::to_string(info_.major) + "." + std::to_string(info_.minor) +
+                             " is not readable by this reader (version " +
+                             std::to_string(format::kMajor) + "." + std::to_string(format::kMinor) +
+                             ")"};
+    }
+    newer_ = info_.minor > format::kMinor;
+    const std::uint32_t blockSize = header.u32("the block size");
+    if (blockSize != block_.size()) {
+      header.fail(8, "the block size says " + std::to_string(blockSize) +
+                         " bytes, but the block has " + std::to_string(block_.size()));
+    }
+    const std::uint16_t headerSize = header.u16("the header size");
+    const std::uint16_t count = header.u16("the resource count");
+    if (headerSize < format::kHeaderSize || headerSize > block_.size()) {
+      header.fail(12, "a header size of " + std::to_string(headerSize) + " bytes is impossible");
+    }
+    if (headerSize > format::kHeaderSize && !newer_) {
+      header.fail(12, "a header size of " + std::to_string(headerSize) +
+                          " bytes is larger than this version writes");
+    }
+    const std::size_t tableEnd = headerSize + std::size_t{count} * format::kEntrySize;
+    if (tableEnd > block_.size()) {
+      header.fail(14, "the table of " + std::to_string(count) +
+                          " resources runs past the end of the block");
+    }
+
+    std::vector<Entry> entries = table(headerSize, count, tableEnd);
+    std::set<std::uint16_t> formIds, tableIds;
+    for (const Entry& e : entries) {
+      Reader r(block_, e.offset, e.offset + e.size, "");
+      switch (e.kind) {
+        case format::kKindForm:
+          r.setContext(describeForm(e.id, ""));
+          unique(formIds, e, "form");
+          out.forms.push_back(form(r, e.id));
+          break;
+        case format::kKindStringTable:
+          r.setContext(describeStringTable(e.id, ""));
+          unique(tableIds, e, "string table");
+          out.stringTables.push_back(stringTable(r, e.id));
+          break;
+        default:
+          if (!newer_) {
+            throw Damage{e.at, "resource of unknown kind " + std::to_string(e.kind)};
+          }
+          ++info_.skipped;
+          break;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<Entry> table(std::size_t headerSize, std::uint16_t count, std::size_t tableEnd) {
+    Reader r(block_, headerSize, tableEnd, "resource table");
+    std::vector<Entry> entries;
+    for (std::uint16_t i = 0; i < count; ++i) {
+      Entry e{};
+      e.at = r.pos();
+      e.kind = r.u16("the kind");
+      e.id = r.u16("the ID");
+      e.offset = r.u32("the offset");
+      e.size = r.u32("the size");
+      const std::string what = "entry " + std::to_string(i + 1) + ": ";
+      if (e.offset < tableEnd || e.offset > block_.size()) {
+        r.fail(e.at + 4, what + "offset " + std::to_string(e.offset) +
+                             " is outside the resources (" + std::to_string(tableEnd) + " to " +
+                             std::to_string(block_.size()) + ")");
+      }
+      if (e.size > block_.size() - e.offset) {
+        r.fail(e.at + 8, what + std::to_string(e.size) + " bytes at offset " +
+                             std::to_string(e.offset) + " run past the end of the block");
+      }
+      if (e.id == 0 && (e.kind == format::kKindForm || e.kind == format::kKindStringTable)) {
+        r.fail(e.at + 2, what + "a resource's ID must not be 0");
+      }
+      entries.push_back(e);
+    }
+    std::vector<Entry> byOffset = entries;
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
+    for (std::size_t i = 1; i < byOffset.size(); ++i) {
+      const Entry& prev = byOffset[i - 1];
+      const Entry& next = byOffset[i];
+      if (next.offset < prev.offset + prev.size) {
+        const Entry& later = next.at > prev.at ? next : prev;
+        r.fail(later.at + 4, "the resources at offsets " + std::to_string(prev.offset) + " and " +
+                                 std::to_string(next.offset) + " overlap");
+      }
+    }
+    return entries;
+  }
+
+  void unique(std::set<std::uint16_t>& ids, const Entry& e, const char* what) {
+    if (!ids.insert(e.id).second) {
+      throw Damage{e.at + 2, std::string("a second ") + what + " with ID " + hexId(e.id)};
+    }
+  }
+
+  Form form(Reader& r, std::uint16_t id) {
+    Form f;
+    f.id = id;
+    const std::size_t sizeAt = r.pos();
+    const std::uint32_t fieldsSize = r.u32("the size of the form's fields");
+    Reader fields = r.part(fieldsSize, r.context(), sizeAt);
+    f.rect = fields.rect();
+    f.frameType = fields.u16("the frame type");
+    const std::size_t flagsAt = fields.pos();
+    const std::uint16_t flags = fields.u16("the flags");
+    checkFlags(fields, flags, format::kFormModal, flagsAt);
+    f.modal = (flags & format::kFormModal) != 0;
+    f.staticTextFont = fields.u16("the static text font");
+    f.fieldFont = fields.u16("the field font");
+    f.symbol = fields.text("the symbol");
+    f.title = fields.text("the title");
+    fields.finish(newer_);
+
+    const std::size_t countAt = r.pos();
+    const std::uint16_t count = r.u16("the item count");
+    if (std::size_t{count} * format::kItemHeader > r.remaining()) {
+      r.fail(countAt, std::to_string(count) + " items do not fit in the " +
+                          std::to_string(r.remaining()) + " bytes left");
+    }
+    std::set<std::uint16_t> ids;
+    for (std::uint16_t i = 0; i < count; ++i) {
+      const std::size_t itemAt = r.pos();
+      const std::uint16_t kind = r.u16("an item's kind");
+      const std::size_t itemSizeAt = r.pos();
+      const std::uint32_t size = r.u32("an item's size");
+      const std::string where = r.context() + ", item " + std::to_string(i + 1);
+      Reader item = r.part(size, where, itemSizeAt);
+      if (kind == format::kItemControl) {
+        const std::size_t index = f.controls.size();
+        item.setContext(r.context() + ", control " + std::to_string(index + 1));
+        f.controls.push_back(control(item, ids));
+      } else if (newer_) {
+        ++info_.skipped;
+      } else {
+        r.fail(itemAt,
+               "item " + std::to_string(i + 1) + " is of unknown kind " + std::to_string(kind));
+      }
+    }
+    r.finish(newer_);
+    return f;
+  }
+
+  Control control(Reader& r, std::set<std::uint16_t>& ids) {
+    Control c;
+    const std::size_t idAt = r.pos();
+    c.id = r.u16("the ID");
+    if (c.id == 0) {
+      r.fail(idAt, "a control's ID must not be 0");
+    }
+    if (!ids.insert(c.id).second) {
+      r.fail(idAt, "the form has another control with ID " + hexId(c.id));
+    }
+    r.setContext(r.context() + " (ID " + hexId(c.id) + ")");
+    const std::size_t kindAt = r.pos();
+    const std::uint16_t kind = r.u16("the control kind");
+    if (kind > format::kLastControlKind && !newer_) {
+      r.fail(kindAt, "unknown control kind " + std::to_string(kind));
+    }
+    c.kind = static_cast<ControlKind>(kind);
+    c.rect = r.rect();
+    c.font = r.u16("the font");
+    c.group = r.u16("the group");
+    const std::size_t flagsAt = r.pos();
+    const std::uint16_t flags = r.u16("the flags");
+    checkFlags(r, flags, format::kControlEnabled | format::kControlVisible, flagsAt);
+    c.enabled = (flags & format::kControlEnabled) != 0;
+    c.visible = (flags & format::kControlVisible) != 0;
+    c.frameType = r.u16("the frame type");
+    c.frameDiam = r.u16("the frame diameter");
+    c.value = r.s16("the value");
+    c.minValue = r.s16("the minimum value");
+    c.maxValue = r.s16("the maximum value");
+    c.textJust = r.u8("the text justification");
+    c.symbol = r.text("the symbol");
+    c.label = r.text("the label");
+    r.finish(newer_);
+    return c;
+  }
+
+  StringTable stringTable(Reader& r, std::uint16_t id) {
+    StringTable t;
+    t.id = id;
+    t.symbol = r.text("the symbol");
+    const std::size_t countAt = r.pos();
+    const std::uint16_t count = r.u16("the string count");
+    if (count * std::size_t{2} > r.remaining()) {
+      r.fail(countAt, std::to_string(count) + " strings do not fit in the " +
+                          std::to_string(r.remaining()) + " bytes left");
+    }
+    t.strings.reserve(count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      t.strings.push_back(r.text("string " + std::to_string(i + 1)));
+    }
+    r.finish(newer_);
+    return t;
+  }
+
+  // Flags this version does not define are damage, unless a newer version set them.
+  void checkFlags(const Reader& r, std::uint16_t flags, std::uint16_t known, std::size_t at) const {
+    if ((flags & ~known) != 0 && !newer_) {
+      r.fail(at, "unknown flags " + hexId(flags & ~known & 0xFFFFU));
+    }
+  }
+
+  std::span<const std::uint8_t> block_;
+  BlockInfo& info_;
+  bool newer_ = false;
+};
+
+}  // namespace
+
+const char* toString(DecodeErrorKind kind) {
+  switch (kind) {
+    case DecodeErrorKind::NotResourceFile:
+      return "not a resource file";
+    case DecodeErrorKind::UnsupportedVersion:
+      return "unsupported version";
+    case DecodeErrorKind::Damaged:
+      return "damaged resource file";
+  }
+  return "?";
+}
+
+DecodeResult::DecodeResult(ResourceFile file, BlockInfo block)
+    : value_(Decoded{std::move(file), block}) {}
+
+DecodeResult::DecodeResult(DecodeError error) : value_(std::move(error)) {}
+
+DecodeResult decode(std::span<const std::uint8_t> fileBytes) {
+  const auto located = locateBlock(fileBytes);
+  if (const auto* error = std::get_if<DecodeError>(&located)) {
+    return *error;
+  }
+  const auto& where = std::get<BlockLocation>(located);
+  BlockInfo info;
+  info.appended = where.appended;
+  info.offset = where.offset;
+  info.size = where.size;
+  ResourceFile file;
+  try {
+    BlockDecoder decoder(fileBytes.subspan(where.offset, where.size), info);
+    if (auto versionError = decoder.run(file)) {
+      return *versionError;
+    }
+  } catch (const Damage& d) {
+    const std::size_t at = where.offset + d.offset;
+    return DecodeError{DecodeErrorKind::Damaged, at,
+                       "offset " + std::to_string(at) + ": " + d.message};
+  }
+  return DecodeResult(std::move(file), info);
+}
+
+}  // namespace scribant::rsc

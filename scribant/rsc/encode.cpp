@@ -1,0 +1,176 @@
+#include "scribant/rsc/encode.h"
+
+#include <cstdio>
+#include <limits>
+#include <set>
+#include <string>
+
+#include "scribant/rsc/byte_writer.h"
+#include "scribant/rsc/errors.h"
+#include "scribant/rsc/format.h"
+#include "scribant/rsc/names.h"
+
+namespace scribant::rsc {
+
+namespace {
+
+constexpr std::size_t kMaxCount = std::numeric_limits<std::uint16_t>::max();
+
+[[noreturn]] void refuse(const std::string& where, const std::string& what) {
+  throw FormatError(where + ": " + what);
+}
+
+void text(ByteWriter& w, const std::string& s, const std::string& where, const char* what) {
+  if (s.size() > kMaxCount) {
+    refuse(where, std::string(what) + " is " + std::to_string(s.size()) +
+                      " bytes long; a text holds at most 65535");
+  }
+  w.u16(static_cast<std::uint16_t>(s.size()));
+  w.raw(s);
+}
+
+void rect(ByteWriter& w, const Rect& r) {
+  w.s16(r.x);
+  w.s16(r.y);
+  w.s16(r.width);
+  w.s16(r.height);
+}
+
+void control(ByteWriter& w, const Control& c, const std::string& where) {
+  const auto kind = static_cast<std::uint16_t>(c.kind);
+  if (kind > format::kLastControlKind) {
+    refuse(where, "control kind " + std::to_string(kind) + " is not known to this version");
+  }
+  w.u16(c.id);
+  w.u16(kind);
+  rect(w, c.rect);
+  w.u16(c.font);
+  w.u16(c.group);
+  w.u16(static_cast<std::uint16_t>((c.enabled ? format::kControlEnabled : 0) |
+                                   (c.visible ? format::kControlVisible : 0)));
+  w.u16(c.frameType);
+  w.u16(c.frameDiam);
+  w.s16(c.value);
+  w.s16(c.minValue);
+  w.s16(c.maxValue);
+  w.u8(c.textJust);
+  text(w, c.symbol, where, "the symbol");
+  text(w, c.label, where, "the label");
+}
+
+void form(ByteWriter& w, const Form& f) {
+  const std::string where = describeForm(f.id, f.symbol);
+  const std::size_t fieldsSizeAt = w.size();
+  w.u32(0);
+  const std::size_t fieldsStart = w.size();
+  rect(w, f.rect);
+  w.u16(f.frameType);
+  w.u16(f.modal ? format::kFormModal : 0);
+  w.u16(f.staticTextFont);
+  w.u16(f.fieldFont);
+  text(w, f.symbol, where, "the symbol");
+  text(w, f.title, where, "the title");
+  w.patch32(fieldsSizeAt, static_cast<std::uint32_t>(w.size() - fieldsStart));
+
+  if (f.controls.size() > kMaxCount) {
+    refuse(where, std::to_string(f.controls.size()) + " controls; a form holds at most 65535");
+  }
+  w.u16(static_cast<std::uint16_t>(f.controls.size()));
+  std::set<std::uint16_t> ids;
+  for (std::size_t i = 0; i < f.controls.size(); ++i) {
+    const Control& c = f.controls[i];
+    const std::string at = where + ", " + describeControl(i, c.id, c.symbol);
+    if (c.id == 0) {
+      refuse(at, "a control's ID must not be 0");
+    }
+    if (!ids.insert(c.id).second) {
+      refuse(at, "the form has another control with ID " + hexId(c.id));
+    }
+    w.u16(format::kItemControl);
+    const std::size_t sizeAt = w.size();
+    w.u32(0);
+    const std::size_t start = w.size();
+    control(w, c, at);
+    // A control is at most about 128 KiB: its size always fits.
+    w.patch32(sizeAt, static_cast<std::uint32_t>(w.size() - start));
+  }
+}
+
+void stringTable(ByteWriter& w, const StringTable& t) {
+  const std::string where = describeStringTable(t.id, t.symbol);
+  text(w, t.symbol, where, "the symbol");
+  if (t.strings.size() > kMaxCount) {
+    refuse(where, std::to_string(t.strings.size()) + " strings; a table holds at most 65535");
+  }
+  w.u16(static_cast<std::uint16_t>(t.strings.size()));
+  for (std::size_t i = 0; i < t.strings.size(); ++i) {
+    text(w, t.strings[i], where, ("string " + std::to_string(i)).c_str());
+  }
+}
+
+template <class T>
+void checkIds(const std::vector<T>& items, const char* what) {
+  std::set<std::uint16_t> ids;
+  for (const T& item : items) {
+    if (item.id == 0) {
+      throw FormatError(std::string("a ") + what + "'s ID must not be 0 ('" + item.symbol + "')");
+    }
+    if (!ids.insert(item.id).second) {
+      throw FormatError(std::string("two ") + what + "s have the ID " + hexId(item.id));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode(const ResourceFile& file) {
+  checkIds(file.forms, "form");
+  checkIds(file.stringTables, "string table");
+  const std::size_t count = file.forms.size() + file.stringTables.size();
+  if (count > kMaxCount) {
+    throw FormatError(std::to_string(count) + " resources; a file holds at most 65535");
+  }
+
+  ByteWriter w;
+  w.raw(format::kMagic);
+  w.u16(format::kMajor);
+  w.u16(format::kMinor);
+  w.u32(0);  // the block's size, patched below
+  w.u16(static_cast<std::uint16_t>(format::kHeaderSize));
+  w.u16(static_cast<std::uint16_t>(count));
+  const std::size_t table = w.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t b = 0; b < format::kEntrySize; ++b) {
+      w.u8(0);
+    }
+  }
+
+  // Every resource's body follows the table, in table order.
+  std::size_t entry = table;
+  const auto put = [&](std::uint16_t kind, std::uint16_t id, auto&& body) {
+    const std::size_t start = w.size();
+    body();
+    const std::size_t size = w.size() - start;
+    if (w.size() > std::numeric_limits<std::uint32_t>::max() - format::kTrailerSize) {
+      throw FormatError("the resource file would be larger than 4 GiB");
+    }
+    auto& b = w.bytes();
+    b[entry] = static_cast<std::uint8_t>(kind);
+    b[entry + 1] = static_cast<std::uint8_t>(kind >> 8);
+    b[entry + 2] = static_cast<std::uint8_t>(id);
+    b[entry + 3] = static_cast<std::uint8_t>(id >> 8);
+    w.patch32(entry + 4, static_cast<std::uint32_t>(start));
+    w.patch32(entry + 8, static_cast<std::uint32_t>(size));
+    entry += format::kEntrySize;
+  };
+  for (const Form& f : file.forms) {
+    put(format::kKindForm, f.id, [&] { form(w, f); });
+  }
+  for (const StringTable& t : file.stringTables) {
+    put(format::kKindStringTable, t.id, [&] { stringTable(w, t); });
+  }
+  w.patch32(8, static_cast<std::uint32_t>(w.size()));
+  return std::move(w.bytes());
+}
+
+}  // namespace scribant::rsc

@@ -1,0 +1,39 @@
+// The numbers of the resource file format: magics, the version, the kinds of resources and of
+// form items, and the sizes of the fixed parts (docs/resource-format.md describes every byte).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace scribant::rsc::format {
+
+// The version this code writes and reads. A reader takes every file of its major version; from a
+// file of a newer minor version it skips what it does not know.
+inline constexpr std::uint16_t kMajor = 1;
+inline constexpr std::uint16_t kMinor = 0;
+
+inline constexpr std::array<std::uint8_t, 4> kMagic{'L', 'R', 'S', 'C'};
+inline constexpr std::array<std::uint8_t, 8> kTrailerMagic{'L', 'R', 'S', 'C', 'T', 'A', 'I', 'L'};
+
+inline constexpr std::size_t kHeaderSize = 16;
+inline constexpr std::size_t kEntrySize = 12;    // kind, ID, offset, size
+inline constexpr std::size_t kItemHeader = 6;    // a form item's kind and size
+inline constexpr std::size_t kTrailerSize = 16;  // block offset, block size, magic
+
+// Kinds of resources in the table.
+inline constexpr std::uint16_t kKindForm = 1;
+inline constexpr std::uint16_t kKindStringTable = 2;
+
+// Kinds of a form's items.
+inline constexpr std::uint16_t kItemControl = 1;
+
+// Flag bits.
+inline constexpr std::uint16_t kFormModal = 0x0001;
+inline constexpr std::uint16_t kControlEnabled = 0x0001;
+inline constexpr std::uint16_t kControlVisible = 0x0002;
+
+// The highest control kind this version knows.
+inline constexpr std::uint16_t kLastControlKind = 3;
+
+}  // namespace scribant::rsc::format

@@ -1,0 +1,96 @@
+// A resource file as the environment uses it: forms with their controls, and string tables.
+// The binary format that stores it is described in docs/resource-format.md.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scribant::rsc {
+
+struct Rect {
+  std::int16_t x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+enum class ControlKind : std::uint16_t {
+  Button = 0,
+  PushButton = 1,
+  CheckBox = 2,
+  RepeatButton = 3
+};
+enum class FrameType : std::uint16_t { None = 0, Rectangle = 1, Bold = 2, Rounded = 3, Popup = 4 };
+
+// Fonts: 0 standard, 1 bold, 2 large. The environment draws them; any value is stored as given.
+enum class Font : std::uint16_t { Standard = 0, Bold = 1, Large = 2 };
+
+// The frame a control of this kind has unless its source says otherwise.
+constexpr std::uint16_t defaultFrameType(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Button:
+    case ControlKind::RepeatButton:
+      return static_cast<std::uint16_t>(FrameType::Rounded);
+    case ControlKind::PushButton:
+      return static_cast<std::uint16_t>(FrameType::Rectangle);
+    case ControlKind::CheckBox:
+      return static_cast<std::uint16_t>(FrameType::None);
+  }
+  return static_cast<std::uint16_t>(FrameType::None);
+}
+
+// The corner diameter of a frame unless its source says otherwise.
+constexpr std::uint16_t defaultFrameDiam(std::uint16_t frameType) {
+  return frameType == static_cast<std::uint16_t>(FrameType::Rounded) ? 10 : 0;
+}
+
+struct Control {
+  std::uint16_t id = 0;  // nonzero, unique among the form's controls
+  std::string symbol;    // kept in the file: the environment's trace shows it
+  ControlKind kind = ControlKind::Button;
+  Rect rect;
+  std::string label;  // the text drawn on the control (may be empty)
+  std::uint16_t font = 0;
+  std::uint16_t group = 0;  // 0: in no group; push buttons of one group exclude each other
+  bool enabled = true, visible = true;
+  std::uint16_t frameType = defaultFrameType(ControlKind::Button);
+  std::uint16_t frameDiam = defaultFrameDiam(defaultFrameType(ControlKind::Button));
+  std::int16_t value = 0, minValue = 0, maxValue = 0;  // value 1: on/chosen (check/push buttons)
+  std::uint8_t textJust = 0;                           // 0 centred, 1 left, 2 right
+  friend bool operator==(const Control&, const Control&) = default;
+};
+
+// A control of the given kind with that kind's default frame.
+inline Control defaultControl(ControlKind kind) {
+  Control c;
+  c.kind = kind;
+  c.frameType = defaultFrameType(kind);
+  c.frameDiam = defaultFrameDiam(c.frameType);
+  return c;
+}
+
+struct Form {
+  std::uint16_t id = 0;  // nonzero, unique among the file's forms
+  std::string symbol;
+  Rect rect;
+  std::string title;  // empty: no title bar
+  std::uint16_t frameType = static_cast<std::uint16_t>(FrameType::Bold);
+  bool modal = false;
+  std::uint16_t staticTextFont = 0, fieldFont = 0;
+  std::vector<Control> controls;  // in form order: index 1 is controls[0]
+  friend bool operator==(const Form&, const Form&) = default;
+};
+
+struct StringTable {
+  std::uint16_t id = 0;  // nonzero, unique among the file's string tables
+  std::string symbol;
+  std::vector<std::string> strings;
+  friend bool operator==(const StringTable&, const StringTable&) = default;
+};
+
+struct ResourceFile {
+  std::vector<Form> forms;
+  std::vector<StringTable> stringTables;
+  friend bool operator==(const ResourceFile&, const ResourceFile&) = default;
+};
+
+}  // namespace scribant::rsc

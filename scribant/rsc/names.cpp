@@ -1,0 +1,33 @@
+#include "scribant/rsc/names.h"
+
+#include <cstdio>
+
+namespace scribant::rsc {
+
+namespace {
+
+std::string named(std::string what, const std::string& symbol) {
+  return symbol.empty() ? what : what + " '" + symbol + "'";
+}
+
+}  // namespace
+
+std::string hexId(std::uint32_t id) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%04X", static_cast<unsigned>(id));
+  return buffer;
+}
+
+std::string describeForm(std::uint16_t id, const std::string& symbol) {
+  return named("form " + hexId(id), symbol);
+}
+
+std::string describeStringTable(std::uint16_t id, const std::string& symbol) {
+  return named("string table " + hexId(id), symbol);
+}
+
+std::string describeControl(std::size_t index, std::uint16_t id, const std::string& symbol) {
+  return named("control " + std::to_string(index + 1) + " (ID " + hexId(id) + ")", symbol);
+}
+
+}  // namespace scribant::rsc

@@ -1,0 +1,16 @@
+// How messages of the format library name IDs, forms, controls and string tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace scribant::rsc {
+
+std::string hexId(std::uint32_t id);  // 0x8002
+std::string describeForm(std::uint16_t id, const std::string& symbol);
+std::string describeStringTable(std::uint16_t id, const std::string& symbol);
+// index counts from 0 and is shown counting from 1, as the form's controls are numbered.
+std::string describeControl(std::size_t index, std::uint16_t id, const std::string& symbol);
+
+}  // namespace scribant::rsc
