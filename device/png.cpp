@@ -1,0 +1,416 @@
+// PNG encoding and decoding through libpng. libpng reports errors by a long jump, so each call
+// into it is made from a function that holds nothing but the two libpng handles; everything
+// else (buffers, messages) lives in a context object owned by the caller.
+#include "device/png.h"
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace device {
+
+PngError::PngError(std::string path, std::string reason)
+    : std::runtime_error(path + ": " + reason),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
+
+namespace {
+
+constexpr const char* kImageName = "<image>";
+
+// --- writing ---
+
+struct WriteContext {
+  int width = 0;
+  int height = 0;
+  int colorType = 0;
+  int bitDepth = 0;
+  std::vector<png_bytep> rows;
+  std::vector<std::uint8_t> out;
+  std::string error;
+};
+
+// The bits of a row's last byte that hold pixels, for a row of width pixels.
+std::uint8_t lastByteMask(int width) {
+  return static_cast<std::uint8_t>(0xFF00U >> ((width - 1) % 8 + 1));
+}
+
+void onError(png_structp png, png_const_charp message) {
+  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+  error->assign(message);
+  png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+void onWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* ctx = static_cast<WriteContext*>(png_get_io_ptr(png));
+  try {
+    ctx->out.insert(ctx->out.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void onFlush(png_structp) {}
+
+bool encodeRows(WriteContext& ctx) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx.error, onError, onWarning);
+  if (png == nullptr) {
+    ctx.error = "cannot start the PNG encoder";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    ctx.error = "cannot start the PNG encoder";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &ctx, onWrite, onFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(ctx.width), static_cast<png_uint_32>(ctx.height),
+               ctx.bitDepth, ctx.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  png_write_image(png, ctx.rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// Encodes rows of rowBytes bytes each, packed in pixels.
+std::vector<std::uint8_t> encode(const std::string& name, int width, int height, int colorType,
+                                 int bitDepth, std::vector<std::uint8_t>& pixels,
+                                 std::size_t rowBytes) {
+  WriteContext ctx;
+  ctx.width = width;
+  ctx.height = height;
+  ctx.colorType = colorType;
+  ctx.bitDepth = bitDepth;
+  ctx.rows.reserve(static_cast<std::size_t>(height));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    ctx.rows.push_back(pixels.data() + y * rowBytes);
+  }
+  if (!encodeRows(ctx)) {
+    throw PngError(name, "cannot encode: " + ctx.error);
+  }
+  return std::move(ctx.out);
+}
+
+void checkImage(const DisplayImage& image, const std::string& name) {
+  if (const std::string problem = image.problem(); !problem.empty()) {
+    throw PngError(name, problem);
+  }
+  if (image.width > kMaxPngSide || image.height > kMaxPngSide) {
+    throw PngError(name, "the image is " + std::to_string(image.width) + "x" +
+                             std::to_string(image.height) + " pixels; at most " +
+                             std::to_string(kMaxPngSide) + " a side can be written");
+  }
+}
+
+std::string systemReason(int error) {
+  return std::strerror(error);
+}
+
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    throw PngError(path, "cannot create the file: " + systemReason(errno));
+  }
+  int error = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
+    error = errno;
+  }
+  struct stat status {};
+  const bool regular = ::fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+  if (std::fclose(file) != 0 && error == 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    if (regular) {
+      std::remove(path.c_str());  // leave no truncated image behind
+    }
+    throw PngError(path, "cannot write the file: " + systemReason(error));
+  }
+}
+
+// --- reading ---
+
+struct ReadContext {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+  std::string error;
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int colorType = 0;
+  int bitDepth = 0;
+  bool refused = false;  // a sound PNG of a kind that is not accepted
+  std::vector<std::uint8_t> pixels;
+  std::vector<png_bytep> rows;
+};
+
+void onRead(png_structp png, png_bytep data, png_size_t length) {
+  auto* ctx = static_cast<ReadContext*>(png_get_io_ptr(png));
+  if (length > ctx->bytes.size() - ctx->at) {
+    png_error(png, "the file ends early (truncated)");
+  }
+  std::memcpy(data, ctx->bytes.data() + ctx->at, length);
+  ctx->at += length;
+}
+
+bool accepted(int colorType, int bitDepth) {
+  switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+      return bitDepth == 1 || bitDepth == 8;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return bitDepth == 8;
+    default:
+      return false;
+  }
+}
+
+std::string formatName(int colorType, int bitDepth) {
+  const char* kind = "unknown colour type";
+  switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+      kind = "grayscale";
+      break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      kind = "grayscale with alpha";
+      break;
+    case PNG_COLOR_TYPE_RGB:
+      kind = "RGB";
+      break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      kind = "RGBA";
+      break;
+    case PNG_COLOR_TYPE_PALETTE:
+      kind = "palette";
+      break;
+    default:
+      break;
+  }
+  return std::to_string(bitDepth) + "-bit " + kind;
+}
+
+bool decodeRows(ReadContext& ctx) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx.error, onError, onWarning);
+  if (png == nullptr) {
+    ctx.error = "cannot start the PNG decoder";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    ctx.error = "cannot start the PNG decoder";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &ctx, onRead);
+  png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+  png_read_info(png, info);
+  int interlace = 0;
+  png_get_IHDR(png, info, &ctx.width, &ctx.height, &ctx.bitDepth, &ctx.colorType, &interlace,
+               nullptr, nullptr);
+  if (!accepted(ctx.colorType, ctx.bitDepth)) {
+    ctx.refused = true;
+    ctx.error = formatName(ctx.colorType, ctx.bitDepth) +
+                " images are not accepted (only 1-bit or 8-bit grayscale, 8-bit grayscale "
+                "with alpha, 8-bit RGB or RGBA)";
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const std::size_t rowBytes = png_get_rowbytes(png, info);
+  ctx.pixels.assign(rowBytes * ctx.height, 0);
+  ctx.rows.clear();
+  for (std::size_t y = 0; y < ctx.height; ++y) {
+    ctx.rows.push_back(ctx.pixels.data() + y * rowBytes);
+  }
+  png_read_image(png, ctx.rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// Whether a pixel of 8-bit channels (gray or RGB, then alpha if any) is ink.
+bool darkPixel(const std::uint8_t* p, int channels) {
+  unsigned value = 0;
+  bool alpha = false;
+  switch (channels) {
+    case 1:
+      value = p[0];
+      break;
+    case 2:
+      value = p[0];
+      alpha = true;
+      break;
+    default:
+      value = (299U * p[0] + 587U * p[1] + 114U * p[2]) / 1000U;
+      alpha = channels == 4;
+      break;
+  }
+  if (alpha) {
+    const unsigned a = p[channels - 1];
+    value = (value * a + 255U * (255U - a)) / 255U;  // laid over white
+  }
+  return value < 128;
+}
+
+DisplayImage toImage(const ReadContext& ctx) {
+  const int width = static_cast<int>(ctx.width);
+  const int height = static_cast<int>(ctx.height);
+  DisplayImage image = DisplayImage::blank(width, height);
+  const std::size_t rowBytes = ctx.pixels.size() / ctx.height;
+  if (ctx.colorType == PNG_COLOR_TYPE_GRAY && ctx.bitDepth == 1) {
+    const std::uint8_t lastMask = lastByteMask(width);
+    for (std::size_t y = 0; y < ctx.height; ++y) {
+      const std::uint8_t* row = ctx.pixels.data() + y * rowBytes;
+      std::uint8_t* out = image.bits.data() + y * static_cast<std::size_t>(image.stride);
+      for (int i = 0; i < image.stride; ++i) {
+        out[i] = static_cast<std::uint8_t>(~row[i]);  // black (0) is ink
+      }
+      out[image.stride - 1] = static_cast<std::uint8_t>(out[image.stride - 1] & lastMask);
+    }
+    return image;
+  }
+  const int channels = static_cast<int>(rowBytes / ctx.width);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = ctx.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+    for (int x = 0; x < width; ++x) {
+      if (darkPixel(row + static_cast<std::size_t>(x * channels), channels)) {
+        image.setInk(x, y, true);
+      }
+    }
+  }
+  return image;
+}
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> encodePng(const DisplayImage& image) {
+  checkImage(image, kImageName);
+  const auto rowBytes = static_cast<std::size_t>((image.width + 7) / 8);
+  const std::uint8_t lastMask = lastByteMask(image.width);
+  std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(image.height));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
+    const std::uint8_t* in = image.bits.data() + y * static_cast<std::size_t>(image.stride);
+    std::uint8_t* out = pixels.data() + y * rowBytes;
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      out[i] = static_cast<std::uint8_t>(~in[i]);  // in the PNG, 0 is black
+    }
+    out[rowBytes - 1] = static_cast<std::uint8_t>(out[rowBytes - 1] | ~lastMask);
+  }
+  return encode(kImageName, image.width, image.height, PNG_COLOR_TYPE_GRAY, 1, pixels, rowBytes);
+}
+
+void writePng(const std::string& path, const DisplayImage& image) {
+  try {
+    writeFile(path, encodePng(image));
+  } catch (const PngError& e) {
+    if (e.path() == kImageName) {
+      throw PngError(path, e.reason());
+    }
+    throw;
+  }
+}
+
+DisplayImage decodePng(std::span<const std::uint8_t> bytes, const std::string& name) {
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    throw PngError(name, "not a PNG file (its first 8 bytes are not the PNG signature)");
+  }
+  ReadContext ctx;
+  ctx.bytes = bytes;
+  if (!decodeRows(ctx)) {
+    throw PngError(name, ctx.refused ? ctx.error : "damaged PNG file: " + ctx.error);
+  }
+  return toImage(ctx);
+}
+
+DisplayImage readPng(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw PngError(path, "cannot open the file: " + systemReason(errno));
+  }
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    throw PngError(path, "cannot read the file: " + systemReason(errno));
+  }
+  return decodePng(bytes, path);
+}
+
+ImageDiff compare(const DisplayImage& a, const DisplayImage& b) {
+  checkImage(a, "compare: first image");
+  checkImage(b, "compare: second image");
+  ImageDiff diff;
+  diff.mask = DisplayImage::blank(std::max(a.width, b.width), std::max(a.height, b.height));
+  for (int y = 0; y < diff.mask.height; ++y) {
+    for (int x = 0; x < diff.mask.width; ++x) {
+      const bool onA = x < a.width && y < a.height;
+      const bool onB = x < b.width && y < b.height;
+      if (!onA || !onB || a.ink(x, y) != b.ink(x, y)) {
+        diff.mask.setInk(x, y, true);
+        ++diff.differing;
+      }
+    }
+  }
+  return diff;
+}
+
+void writeDiffPng(const std::string& path, const DisplayImage& actual,
+                  const DisplayImage& expected) {
+  checkImage(actual, path + " (actual image)");
+  checkImage(expected, path + " (expected image)");
+  const int width = std::max(actual.width, expected.width);
+  const int height = std::max(actual.height, expected.height);
+  const auto rowBytes = static_cast<std::size_t>(width) * 3;
+  std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool onActual = x < actual.width && y < actual.height;
+      const bool onExpected = x < expected.width && y < expected.height;
+      const bool inkActual = onActual && actual.ink(x, y);
+      const bool inkExpected = onExpected && expected.ink(x, y);
+      Rgb c{255, 255, 255};
+      if (inkActual && inkExpected) {
+        c = {200, 200, 200};
+      } else if (inkActual) {
+        c = {220, 0, 0};
+      } else if (inkExpected) {
+        c = {0, 0, 220};
+      } else if (!onActual || !onExpected) {
+        c = {255, 240, 170};
+      }
+      std::uint8_t* p =
+          pixels.data() + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) * 3;
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+    }
+  }
+  writeFile(path, encode(path, width, height, PNG_COLOR_TYPE_RGB, 8, pixels, rowBytes));
+}
+
+}  // namespace device

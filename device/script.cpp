@@ -1,0 +1,528 @@
+#include "device/script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+#include "device/script_lexer.h"
+
+namespace device {
+
+namespace {
+
+using script::LineLexer;
+using script::Token;
+
+constexpr int kDefaultDragSteps = 8;
+constexpr int kMaxDragSteps = 1000;
+constexpr std::uint64_t kClockLimit = std::numeric_limits<std::uint32_t>::max();
+
+struct CommandInfo {
+  std::string_view name;
+  std::string_view usage;
+  std::vector<std::string_view> arguments;  // names of the arguments in order
+  std::size_t required;                     // how many of them must be given
+};
+
+const std::vector<CommandInfo>& commands() {
+  static const std::vector<CommandInfo> table = {
+      {"tap", "tap X Y", {"X", "Y"}, 2},
+      {"down", "down X Y", {"X", "Y"}, 2},
+      {"move", "move X Y", {"X", "Y"}, 2},
+      {"up", "up X Y", {"X", "Y"}, 2},
+      {"drag", "drag X1 Y1 X2 Y2 [STEPS]", {"X1", "Y1", "X2", "Y2", "STEPS"}, 4},
+      {"key", "key NAME", {"NAME"}, 1},
+      {"type", "type \"TEXT\"", {"TEXT"}, 1},
+      {"wait", "wait MS", {"MS"}, 1},
+      {"snap", "snap FILE.png", {"FILE"}, 1},
+      {"echo", "echo TEXT", {"TEXT"}, 0},
+  };
+  return table;
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
+  return out;
+}
+
+const CommandInfo* findCommand(std::string_view name) {
+  const std::string key = lower(name);
+  for (const CommandInfo& c : commands()) {
+    if (c.name == key) {
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
+std::string commandList() {
+  std::string list;
+  for (const CommandInfo& c : commands()) {
+    list += list.empty() ? "" : ", ";
+    list += c.name;
+  }
+  return list;
+}
+
+struct KeyName {
+  std::string_view name;
+  Key key;
+  std::uint8_t character;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"enter", Key::Enter, 0}, {"return", Key::Enter, 0},      {"escape", Key::Escape, 0},
+    {"esc", Key::Escape, 0},  {"tab", Key::Tab, 0},           {"backspace", Key::Backspace, 0},
+    {"left", Key::Left, 0},   {"right", Key::Right, 0},       {"up", Key::Up, 0},
+    {"down", Key::Down, 0},   {"space", Key::Character, ' '},
+};
+
+// A problem found on a line, before it is given its column.
+struct Failure {
+  int offset;
+  std::string message;
+};
+
+// One character of Latin-1 from UTF-8 text at text[at], or a failure.
+struct Decoded {
+  unsigned codePoint = 0;
+  std::size_t length = 0;
+};
+
+std::optional<Decoded> decodeUtf8(std::string_view text, std::size_t at) {
+  const auto b0 = static_cast<unsigned char>(text[at]);
+  if (b0 < 0x80) {
+    return Decoded{b0, 1};
+  }
+  std::size_t length = 0;
+  unsigned cp = 0;
+  if ((b0 & 0xE0U) == 0xC0U) {
+    length = 2;
+    cp = b0 & 0x1FU;
+  } else if ((b0 & 0xF0U) == 0xE0U) {
+    length = 3;
+    cp = b0 & 0x0FU;
+  } else if ((b0 & 0xF8U) == 0xF0U) {
+    length = 4;
+    cp = b0 & 0x07U;
+  } else {
+    return std::nullopt;
+  }
+  if (at + length > text.size()) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(text[at + i]);
+    if ((b & 0xC0U) != 0x80U) {
+      return std::nullopt;
+    }
+    cp = (cp << 6) | (b & 0x3FU);
+  }
+  constexpr unsigned kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return std::nullopt;  // overlong or not a character
+  }
+  return Decoded{cp, length};
+}
+
+std::string codePointName(unsigned cp) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", cp);
+  return text;
+}
+
+// The key presses a text stands for: each character (UTF-8 in the script, Latin-1 on the
+// device); \n is Enter and \t is Tab.
+std::optional<Failure> keysOf(const Token& token, std::vector<Input>& keys) {
+  for (std::size_t at = 0; at < token.text.size();) {
+    const int offset = token.offsets[at];
+    if (token.text[at] == '\n' || token.text[at] == '\t') {
+      keys.push_back(Input::press(token.text[at] == '\n' ? Key::Enter : Key::Tab));
+      ++at;
+      continue;
+    }
+    const auto decoded = decodeUtf8(token.text, at);
+    if (!decoded) {
+      return Failure{offset, "not valid UTF-8 text (scripts are UTF-8)"};
+    }
+    const unsigned cp = decoded->codePoint;
+    if (cp > 0xFF) {
+      return Failure{offset, "character " + codePointName(cp) +
+                                 " is not in Latin-1, which is all the keyboard can give"};
+    }
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+      return Failure{offset, "character " + codePointName(cp) + " is not printable"};
+    }
+    keys.push_back(Input::press(Key::Character, static_cast<std::uint8_t>(cp)));
+    at += decoded->length;
+  }
+  return std::nullopt;
+}
+
+class LineParser {
+ public:
+  LineParser(std::vector<Step>& steps, int line) : steps_(steps), line_(line) {}
+
+  // Reads one line; the pen state and the clock carry from line to line.
+  std::optional<Failure> parse(std::string_view text, bool& penDown, int& penDownLine,
+                               std::uint64_t& clock);
+
+ private:
+  std::optional<Failure> number(const Token& token, std::string_view name, long long low,
+                                long long high, long long& value) const;
+  std::optional<Failure> point(std::size_t first, std::string_view names, int& x, int& y) const;
+  std::optional<Failure> keyOf(const Token& token, Input& key) const;
+  void input(Input in) { steps_.push_back(Step{Step::Kind::Input, in, 0, {}, line_}); }
+
+  std::vector<Step>& steps_;
+  int line_;
+  std::vector<Token> args_;
+};
+
+std::optional<Failure> LineParser::number(const Token& token, std::string_view name, long long low,
+                                          long long high, long long& value) const {
+  const std::string& t = token.text;
+  const bool negative = !t.empty() && t[0] == '-';
+  const std::size_t digitsAt = negative ? 1 : 0;
+  const bool digits = !token.quoted && t.size() > digitsAt &&
+                      std::all_of(t.begin() + static_cast<std::ptrdiff_t>(digitsAt), t.end(),
+                                  [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) {
+    return Failure{token.begin,
+                   "bad number '" + t + "' for " + std::string(name) + ": decimal digits expected"};
+  }
+  long long magnitude = 0;
+  bool huge = false;
+  for (std::size_t i = digitsAt; i < t.size(); ++i) {
+    magnitude = magnitude * 10 + (t[i] - '0');
+    if (magnitude > 100'000'000'000LL) {
+      huge = true;
+      break;
+    }
+  }
+  value = negative ? -magnitude : magnitude;
+  if (huge || value < low || value > high) {
+    return Failure{token.begin, std::string(name) + " " + t + " is out of range (" +
+                                    std::to_string(low) + ".." + std::to_string(high) + ")"};
+  }
+  return std::nullopt;
+}
+
+// Two coordinates at args_[first], named as in "X Y" or "X1 Y1".
+std::optional<Failure> LineParser::point(std::size_t first, std::string_view names, int& x,
+                                         int& y) const {
+  const std::size_t space = names.find(' ');
+  long long vx = 0;
+  long long vy = 0;
+  if (auto f = number(args_[first], names.substr(0, space), 0, kDisplayWidth - 1, vx)) {
+    return f;
+  }
+  if (auto f = number(args_[first + 1], names.substr(space + 1), 0, kDisplayHeight - 1, vy)) {
+    return f;
+  }
+  x = static_cast<int>(vx);
+  y = static_cast<int>(vy);
+  return std::nullopt;
+}
+
+std::optional<Failure> LineParser::keyOf(const Token& token, Input& key) const {
+  std::vector<Input> keys;
+  if (token.text.size() > 1 && !token.quoted) {
+    const std::string name = lower(token.text);
+    for (const KeyName& k : kKeyNames) {
+      if (k.name == name) {
+        key = Input::press(k.key, k.character);
+        return std::nullopt;
+      }
+    }
+  }
+  if (token.text.empty()) {
+    return Failure{token.begin, "empty key: give a key name or one character"};
+  }
+  if (auto f = keysOf(token, keys)) {
+    return f;
+  }
+  if (keys.size() != 1) {
+    return Failure{token.begin,
+                   "unknown key '" + token.text +
+                       "' (names: Enter, Escape, Tab, Backspace, Left, Right, Up, Down, Space; "
+                       "or one character)"};
+  }
+  key = keys[0];
+  return std::nullopt;
+}
+
+std::optional<Failure> LineParser::parse(std::string_view text, bool& penDown, int& penDownLine,
+                                         std::uint64_t& clock) {
+  LineLexer lexer(text);
+  Token command;
+  switch (lexer.next(command)) {
+    case LineLexer::Result::End:
+      return std::nullopt;
+    case LineLexer::Result::Problem:
+      return Failure{lexer.problem().offset, lexer.problem().message};
+    case LineLexer::Result::Token:
+      break;
+  }
+  const CommandInfo* info = command.quoted ? nullptr : findCommand(command.text);
+  if (info == nullptr) {
+    return Failure{command.begin,
+                   "unknown command '" + command.text + "' (commands: " + commandList() + ")"};
+  }
+  const std::string name(info->name);
+
+  // The pen state changes with the command even when its arguments are wrong, so that one
+  // mistake does not bring a problem on every later line.
+  const bool wasDown = penDown;
+  const int downSince = penDownLine;
+  if (name == "down") {
+    penDown = true;
+    penDownLine = line_;
+  } else if (name == "up" || name == "tap" || name == "drag") {
+    penDown = false;
+  }
+
+  Token arg;
+  if (name == "echo") {
+    switch (lexer.rest(arg)) {
+      case LineLexer::Result::Problem:
+        return Failure{lexer.problem().offset, lexer.problem().message};
+      case LineLexer::Result::End:
+        arg = Token{};
+        break;
+      case LineLexer::Result::Token:
+        break;
+    }
+    steps_.push_back(Step{Step::Kind::Echo, {}, 0, arg.text, line_});
+    return std::nullopt;
+  }
+  for (;;) {
+    const LineLexer::Result r = lexer.next(arg);
+    if (r == LineLexer::Result::End) {
+      break;
+    }
+    if (r == LineLexer::Result::Problem) {
+      return Failure{lexer.problem().offset, lexer.problem().message};
+    }
+    args_.push_back(arg);
+  }
+  if (args_.size() < info->required) {
+    const int at = args_.empty() ? command.end : args_.back().end;
+    return Failure{at, "missing argument " + std::string(info->arguments[args_.size()]) +
+                           " (usage: " + std::string(info->usage) + ")"};
+  }
+  if (args_.size() > info->arguments.size()) {
+    const Token& extra = args_[info->arguments.size()];
+    return Failure{extra.begin,
+                   "extra argument '" + extra.text + "' (usage: " + std::string(info->usage) + ")"};
+  }
+
+  const auto penMustBeUp = [&]() -> std::optional<Failure> {
+    if (wasDown) {
+      return Failure{command.begin, name + " while the pen is down (since line " +
+                                        std::to_string(downSince) + "); lift it with up X Y"};
+    }
+    return std::nullopt;
+  };
+  const auto penMustBeDown = [&]() -> std::optional<Failure> {
+    if (!wasDown) {
+      return Failure{command.begin, name + " while the pen is up; put it down with down X Y"};
+    }
+    return std::nullopt;
+  };
+
+  const std::size_t before = steps_.size();
+  int x = 0;
+  int y = 0;
+  if (name == "tap" || name == "down" || name == "move" || name == "up") {
+    if (auto f = point(0, "X Y", x, y)) {
+      return f;
+    }
+    if (auto f = (name == "tap" || name == "down") ? penMustBeUp() : penMustBeDown()) {
+      return f;
+    }
+    if (name == "tap") {
+      input(Input::pen(Input::Kind::PenDown, x, y));
+      input(Input::pen(Input::Kind::PenUp, x, y));
+    } else {
+      const Input::Kind kind = name == "down"   ? Input::Kind::PenDown
+                               : name == "move" ? Input::Kind::PenMove
+                                                : Input::Kind::PenUp;
+      input(Input::pen(kind, x, y));
+    }
+  } else if (name == "drag") {
+    int x2 = 0;
+    int y2 = 0;
+    long long moves = kDefaultDragSteps;
+    if (auto f = point(0, "X1 Y1", x, y)) {
+      return f;
+    }
+    if (auto f = point(2, "X2 Y2", x2, y2)) {
+      return f;
+    }
+    if (args_.size() > 4) {
+      if (auto f = number(args_[4], "STEPS", 1, kMaxDragSteps, moves)) {
+        return f;
+      }
+    }
+    if (auto f = penMustBeUp()) {
+      return f;
+    }
+    input(Input::pen(Input::Kind::PenDown, x, y));
+    for (long long i = 1; i <= moves; ++i) {
+      // Evenly spaced, rounded to the nearest pixel; the last move reaches the end point.
+      const auto along = [&](int from, int to) {
+        const long long span = static_cast<long long>(to - from) * i * 2;
+        const long long offset =
+            span >= 0 ? (span + moves) / (2 * moves) : -((-span + moves) / (2 * moves));
+        return static_cast<int>(from + offset);
+      };
+      input(Input::pen(Input::Kind::PenMove, along(x, x2), along(y, y2)));
+    }
+    input(Input::pen(Input::Kind::PenUp, x2, y2));
+  } else if (name == "key") {
+    Input key;
+    if (auto f = keyOf(args_[0], key)) {
+      return f;
+    }
+    input(key);
+  } else if (name == "type") {
+    if (!args_[0].quoted) {
+      return Failure{args_[0].begin,
+                     "the text to type must be in double quotes: type \"" + args_[0].text + "\""};
+    }
+    std::vector<Input> keys;
+    if (auto f = keysOf(args_[0], keys)) {
+      return f;
+    }
+    for (const Input& k : keys) {
+      input(k);
+    }
+  } else if (name == "wait") {
+    long long ms = 0;
+    if (auto f = number(args_[0], "MS", 0, static_cast<long long>(kClockLimit), ms)) {
+      return f;
+    }
+    steps_.push_back(Step{Step::Kind::Wait, {}, static_cast<std::uint32_t>(ms), {}, line_});
+    clock += static_cast<std::uint64_t>(ms);
+  } else if (name == "snap") {
+    const Token& file = args_[0];
+    if (file.text.empty()) {
+      return Failure{file.begin, "empty snap file name"};
+    }
+    if (std::any_of(file.text.begin(), file.text.end(),
+                    [](char c) { return c == '\n' || c == '\t'; })) {
+      return Failure{file.begin, "a control character in the snap file name"};
+    }
+    if (file.text.size() < 4 || lower(file.text.substr(file.text.size() - 4)) != ".png") {
+      return Failure{file.begin, "snap file name '" + file.text + "' must end in .png"};
+    }
+    steps_.push_back(Step{Step::Kind::Snap, {}, 0, file.text, line_});
+  }
+  // Every input takes one millisecond of the clock.
+  for (std::size_t i = before; i < steps_.size(); ++i) {
+    if (steps_[i].kind == Step::Kind::Input) {
+      ++clock;
+    }
+  }
+  if (clock > kClockLimit) {
+    return Failure{command.begin, "the clock would pass " + std::to_string(kClockLimit) +
+                                      " ms here (the device clock is 32 bits)"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string formatProblem(const std::string& fileName, const ScriptProblem& problem) {
+  if (problem.line == 0) {
+    return fileName + ": " + problem.message;
+  }
+  return fileName + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) +
+         ": " + problem.message;
+}
+
+std::string ParsedScript::report() const {
+  std::string text;
+  for (const ScriptProblem& p : problems) {
+    text += text.empty() ? "" : "\n";
+    text += formatProblem(script.fileName, p);
+  }
+  return text;
+}
+
+ParsedScript parseScript(std::string_view text, const std::string& fileName) {
+  ParsedScript parsed;
+  parsed.script.fileName = fileName;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);  // a UTF-8 byte order mark
+  }
+  bool penDown = false;
+  int penDownLine = 0;
+  std::uint64_t clock = 0;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const std::size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    std::vector<Step>& steps = parsed.script.steps;
+    const std::size_t before = steps.size();
+    const std::uint64_t clockBefore = clock;
+    LineParser parser(steps, lineNumber);
+    if (const auto failure = parser.parse(line, penDown, penDownLine, clock)) {
+      steps.resize(before);  // a line with a problem gives nothing
+      clock = clockBefore;
+      parsed.problems.push_back(
+          ScriptProblem{lineNumber, script::columnOf(line, failure->offset), failure->message});
+    }
+  }
+  return parsed;
+}
+
+ScriptError::ScriptError(std::string fileName, std::vector<ScriptProblem> problems)
+    : std::runtime_error([&] {
+        ParsedScript p;
+        p.script.fileName = fileName;
+        p.problems = problems;
+        return p.report();
+      }()),
+      fileName_(std::move(fileName)),
+      problems_(std::move(problems)) {}
+
+Script scriptFromText(std::string_view text, const std::string& fileName) {
+  ParsedScript parsed = parseScript(text, fileName);
+  if (!parsed.ok()) {
+    throw ScriptError(fileName, std::move(parsed.problems));
+  }
+  return std::move(parsed.script);
+}
+
+Script loadScript(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw ScriptError(
+        path,
+        {ScriptProblem{0, 0, std::string("cannot open the script: ") + std::strerror(errno)}});
+  }
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    throw ScriptError(
+        path,
+        {ScriptProblem{0, 0, std::string("cannot read the script: ") + std::strerror(errno)}});
+  }
+  return scriptFromText(text, path);
+}
+
+}  // namespace device
