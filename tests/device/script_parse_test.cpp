@@ -1,0 +1,253 @@
+// The script language: what good scripts give, and how bad ones are refused.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "device/script.h"
+#include "temp_dir.h"
+
+namespace {
+
+using device::Input;
+using device::Key;
+using device::ScriptError;
+using device::Step;
+
+// A step as a short text, so that expectations read like the script.
+std::string show(const Step& s) {
+  switch (s.kind) {
+    case Step::Kind::Wait:
+      return "wait " + std::to_string(s.ms);
+    case Step::Kind::Snap:
+      return "snap " + s.text;
+    case Step::Kind::Echo:
+      return "echo " + s.text;
+    case Step::Kind::Input:
+      break;
+  }
+  const Input& in = s.input;
+  const std::string at = " " + std::to_string(in.x) + "," + std::to_string(in.y);
+  switch (in.kind) {
+    case Input::Kind::PenDown:
+      return "down" + at;
+    case Input::Kind::PenMove:
+      return "move" + at;
+    case Input::Kind::PenUp:
+      return "up" + at;
+    case Input::Kind::Key:
+      break;
+  }
+  if (in.key == Key::Character) {
+    return "char " + std::to_string(in.character);
+  }
+  return std::string("key ") + device::keyName(in.key);
+}
+
+std::vector<std::string> showAll(const device::Script& script) {
+  std::vector<std::string> out;
+  for (const Step& s : script.steps) {
+    out.push_back(show(s));
+  }
+  return out;
+}
+
+TEST(ScriptParse, GoodScriptsGiveTheirSteps) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    V steps;
+  } cases[] = {
+      {"tap 10 20", {"down 10,20", "up 10,20"}},
+      {"tap 0 0\ntap 639 479", {"down 0,0", "up 0,0", "down 639,479", "up 639,479"}},
+      {"down 1 2\nmove 3 4\nup 5 6", {"down 1,2", "move 3,4", "up 5,6"}},
+      {"TAP 007 8  # a comment", {"down 7,8", "up 7,8"}},
+      {"\ttap\t1\t2\t", {"down 1,2", "up 1,2"}},
+      {"tap 1 2\r\ntap 3 4\r\n", {"down 1,2", "up 1,2", "down 3,4", "up 3,4"}},
+      {"\xEF\xBB\xBFtap 1 2", {"down 1,2", "up 1,2"}},
+      {"\n   \n# nothing but a comment\n\r\n#tap 1 2", {}},
+      {"", {}},
+      // Key names in any case; one character stands for itself.
+      {"key Enter\nkey ESCAPE\nkey tab\nkey BackSpace",
+       {"key Enter", "key Escape", "key Tab", "key Backspace"}},
+      {"key left\nkey Right\nkey up\nkey DOWN", {"key Left", "key Right", "key Up", "key Down"}},
+      {"key Esc\nkey return\nkey space", {"key Escape", "key Enter", "char 32"}},
+      {"key a\nkey A\nkey 5\nkey e", {"char 97", "char 65", "char 53", "char 101"}},
+      {"key \"#\"\nkey \"\\\"\"\nkey \" \"", {"char 35", "char 34", "char 32"}},
+      {"key \xC3\xA9", {"char 233"}},  // é, UTF-8 in the script, Latin-1 on the device
+      {"key \"\\n\"", {"key Enter"}},
+      {"type \"Hi!\"", {"char 72", "char 105", "char 33"}},
+      {R"(type "a\"b\\c")", {"char 97", "char 34", "char 98", "char 92", "char 99"}},
+      {R"(type "x\ny\tz")", {"char 120", "key Enter", "char 121", "key Tab", "char 122"}},
+      {"type \"a # b\"  # the comment starts after the text",
+       {"char 97", "char 32", "char 35", "char 32", "char 98"}},
+      {"type \"\"", {}},
+      {"wait 0\nwait 250\nwait 4294967045", {"wait 0", "wait 250", "wait 4294967045"}},
+      {"snap out.png\nsnap \"dir with space/a#1.PNG\"\nsnap /tmp/x.png",
+       {"snap out.png", "snap dir with space/a#1.PNG", "snap /tmp/x.png"}},
+      {"echo step two: log in  # not echoed\necho\necho \"# quoted\"",
+       {"echo step two: log in", "echo ", "echo # quoted"}},
+      // A drag is a pen down, evenly spaced moves ending on the end point, and a pen up.
+      {"drag 0 0 10 0 2", {"down 0,0", "move 5,0", "move 10,0", "up 10,0"}},
+      {"drag 10 10 0 0 3", {"down 10,10", "move 7,7", "move 3,3", "move 0,0", "up 0,0"}},
+      {"drag 0 0 3 1 2", {"down 0,0", "move 2,1", "move 3,1", "up 3,1"}},
+      {"drag 0 0 80 0",
+       {"down 0,0", "move 10,0", "move 20,0", "move 30,0", "move 40,0", "move 50,0", "move 60,0",
+        "move 70,0", "move 80,0", "up 80,0"}},
+      {"down 5 5\nkey a\nup 5 5", {"down 5,5", "char 97", "up 5,5"}},
+  };
+  for (const Case& c : cases) {
+    const device::ParsedScript parsed = device::parseScript(c.text, "t.script");
+    EXPECT_TRUE(parsed.ok()) << c.text << "\n" << parsed.report();
+    EXPECT_EQ(showAll(parsed.script), c.steps) << c.text;
+  }
+}
+
+TEST(ScriptParse, StepsKnowTheirLines) {
+  const device::Script s = device::scriptFromText("# intro\n\ntap 1 1\nwait 5\n\nkey a", "t");
+  ASSERT_EQ(s.steps.size(), 4U);
+  EXPECT_EQ(s.steps[0].line, 3);
+  EXPECT_EQ(s.steps[1].line, 3);
+  EXPECT_EQ(s.steps[2].line, 4);
+  EXPECT_EQ(s.steps[3].line, 6);
+  EXPECT_EQ(s.fileName, "t");
+}
+
+TEST(ScriptParse, BadLinesAreRefusedWithLineColumnAndReason) {
+  struct Case {
+    std::string text;
+    int line;
+    int column;
+    std::string phrase;
+  } cases[] = {
+      {"tapp 1 2", 1, 1, "unknown command 'tapp'"},
+      {"\"tap\" 1 2", 1, 1, "unknown command"},
+      {"tap 1", 1, 6, "missing argument Y"},
+      {"tap", 1, 4, "missing argument X"},
+      {"tap 1 2 3", 1, 9, "extra argument '3'"},
+      {"key a b", 1, 7, "extra argument 'b'"},
+      {"tap x 2", 1, 5, "bad number 'x'"},
+      {"tap 1.5 2", 1, 5, "bad number"},
+      {"tap 0x10 2", 1, 5, "bad number"},
+      {"tap +1 2", 1, 5, "bad number"},
+      {"tap - 2", 1, 5, "bad number"},
+      {"tap \"1\" 2", 1, 5, "bad number"},
+      {"tap 640 0", 1, 5, "X 640 is out of range (0..639)"},
+      {"tap 0 480", 1, 7, "Y 480 is out of range (0..479)"},
+      {"tap -1 0", 1, 5, "out of range"},
+      {"tap 99999999999999999999999 0", 1, 5, "out of range"},
+      {"  tap 700 1", 1, 7, "out of range"},
+      {"drag 0 0 640 1", 1, 10, "X2 640 is out of range"},
+      {"drag 0 0 1", 1, 11, "missing argument Y2"},
+      {"drag 0 0 1 1 0", 1, 14, "STEPS 0 is out of range (1..1000)"},
+      {"drag 0 0 1 1 1001", 1, 14, "out of range"},
+      {"wait -1", 1, 6, "out of range"},
+      {"wait 4294967296", 1, 6, "out of range"},
+      {"wait soon", 1, 6, "bad number"},
+      {"type \"abc", 1, 6, "unterminated string"},
+      {"type \"abc\\\"", 1, 6, "unterminated string"},
+      {"type abc", 1, 6, "must be in double quotes"},
+      {"type \"a\\qb\"", 1, 8, "unknown escape \\q"},
+      {"type \"a\"b", 1, 9, "after the closing quote"},
+      {"type \"\xC3\xA9\xE2\x82\xAC\"", 1, 8, "U+20AC is not in Latin-1"},  // é€: € at column 8
+      {"type \"\xC2\x85\"", 1, 7, "not printable"},
+      {"type \"\xE9\"", 1, 7, "not valid UTF-8"},  // Latin-1 bytes in the script itself
+      {"tap 1\x01 2", 1, 6, "control character 0x01"},
+      {"tap 1 2\"x\"", 1, 8, "quote inside a word"},
+      {"echo \"a\" b", 1, 10, "after the closing quote"},
+      {"key", 1, 4, "missing argument NAME"},
+      {"key #", 1, 4, "missing argument NAME"},
+      {"key foo", 1, 5, "unknown key 'foo'"},
+      {"key \"ab\"", 1, 5, "unknown key"},
+      {"key \"\"", 1, 5, "empty key"},
+      {"snap", 1, 5, "missing argument FILE"},
+      {"snap \"\"", 1, 6, "empty snap file name"},
+      {"snap out.txt", 1, 6, "must end in .png"},
+      {"snap \"a\\nb.png\"", 1, 6, "control character"},
+      {"snap a.png b.png", 1, 12, "extra argument"},
+      // The pen can only do what a pen does.
+      {"move 1 1", 1, 1, "move while the pen is up"},
+      {"up 1 1", 1, 1, "up while the pen is up"},
+      {"down 1 1\ndown 2 2", 2, 1, "down while the pen is down (since line 1)"},
+      {"down 1 1\n  tap 2 2", 2, 3, "tap while the pen is down"},
+      {"down 1 1\ndrag 2 2 3 3", 2, 1, "drag while the pen is down"},
+      // The device clock is 32 bits.
+      {"wait 4294967295\ntap 1 1", 2, 1, "the clock would pass 4294967295 ms"},
+      {"tap 1 1\nwait 4294967294", 2, 1, "the clock would pass"},
+  };
+  for (const Case& c : cases) {
+    const device::ParsedScript parsed = device::parseScript(c.text, "bad.script");
+    ASSERT_EQ(parsed.problems.size(), 1U) << c.text << "\n" << parsed.report();
+    const device::ScriptProblem& p = parsed.problems[0];
+    EXPECT_EQ(p.line, c.line) << c.text;
+    EXPECT_EQ(p.column, c.column) << c.text << ": " << p.message;
+    EXPECT_NE(p.message.find(c.phrase), std::string::npos) << c.text << ": " << p.message;
+    EXPECT_EQ(parsed.report(), "bad.script:" + std::to_string(c.line) + ":" +
+                                   std::to_string(c.column) + ": " + p.message);
+  }
+}
+
+TEST(ScriptParse, EveryProblemIsReportedInLineOrder) {
+  const device::ParsedScript parsed =
+      device::parseScript("tapp\ntap 1 2\nwait x\n\nsnap \"\"\n", "many.script");
+  EXPECT_FALSE(parsed.ok());
+  ASSERT_EQ(parsed.problems.size(), 3U);
+  EXPECT_EQ(parsed.problems[0].line, 1);
+  EXPECT_EQ(parsed.problems[1].line, 3);
+  EXPECT_EQ(parsed.problems[2].line, 5);
+  const std::string report = parsed.report();
+  EXPECT_EQ(report.find("many.script:1:1: unknown command"), 0U) << report;
+  EXPECT_NE(report.find("\nmany.script:3:6: bad number"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nmany.script:5:6: empty snap file name"), std::string::npos) << report;
+}
+
+TEST(ScriptParse, OneMistakeDoesNotBringProblemsOnLaterLines) {
+  // The bad down still puts the pen down, so the move and the up that follow are sound.
+  const device::ParsedScript parsed =
+      device::parseScript("down 700 1\nmove 1 1\nup 1 1\ntap 1 1", "t");
+  ASSERT_EQ(parsed.problems.size(), 1U) << parsed.report();
+  EXPECT_EQ(parsed.problems[0].line, 1);
+}
+
+TEST(ScriptParse, ABadScriptThrowsWithTheWholeReport) {
+  try {
+    device::scriptFromText("tap 1\nkey nope", "s.script");
+    FAIL() << "no error";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.fileName(), "s.script");
+    ASSERT_EQ(e.problems().size(), 2U);
+    const std::string what = e.what();
+    EXPECT_NE(what.find("s.script:1:6: missing argument Y"), std::string::npos) << what;
+    EXPECT_NE(what.find("s.script:2:5: unknown key 'nope'"), std::string::npos) << what;
+  }
+}
+
+TEST(ScriptParse, LoadScriptReadsTheFileOrSaysWhyNot) {
+  const device_test::TempDir dir;
+  const std::string path = dir.file("a.script");
+  std::ofstream(path) << "tap 3 4\nwait 10\n";
+  EXPECT_EQ(showAll(device::loadScript(path)),
+            (std::vector<std::string>{"down 3,4", "up 3,4", "wait 10"}));
+
+  const std::string missing = dir.file("missing.script");
+  try {
+    device::loadScript(missing);
+    FAIL() << "no error";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              missing + ": cannot open the script: No such file or directory");
+  }
+
+  std::ofstream(path) << "tap 3 4\nmove 1 1\n";
+  try {
+    device::loadScript(path);
+    FAIL() << "no error";
+  } catch (const ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find(path + ":2:1: move while the pen is up"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+}  // namespace
