@@ -18,7 +18,7 @@ DisplayImage DisplayImage::blank(int width, int height) {
 void DisplayImage::setInk(int x, int y, bool on) {
   const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
                   static_cast<std::size_t>(x / 8);
-  const auto bit = static_cast<std::uint8_t>(0x80U >> (x % 8));
+  const auto bit = static_cast<std::uint8_t>(0x80U >> static_cast<unsigned>(x % 8));
   if (on) {
     bits[at] = static_cast<std::uint8_t>(bits[at] | bit);
   } else {

@@ -27,7 +27,7 @@ struct DisplayImage {
   bool ink(int x, int y) const {
     const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
                     static_cast<std::size_t>(x / 8);
-    return ((bits[at] >> (7 - x % 8)) & 1U) != 0;
+    return (static_cast<unsigned>(bits[at]) & (0x80U >> static_cast<unsigned>(x % 8))) != 0;
   }
   void setInk(int x, int y, bool on);
 

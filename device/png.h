@@ -37,7 +37,7 @@ void writePng(const std::string& path, const DisplayImage& image);
 // after laying any transparency over white. Refuses palette images and other bit depths, images
 // wider or taller than kMaxPngSide, and files that are not PNG or are damaged; the error
 // names the file (name) and what is wrong.
-inline constexpr int kMaxPngSide = 16384;
+inline constexpr int kMaxPngSide = 4096;
 DisplayImage decodePng(std::span<const std::uint8_t> bytes, const std::string& name);
 DisplayImage readPng(const std::string& path);
 
