@@ -223,11 +223,17 @@ bool decodeRows(ReadContext& ctx) {
     return false;
   }
   png_set_read_fn(png, &ctx, onRead);
-  png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
   png_read_info(png, info);
   int interlace = 0;
   png_get_IHDR(png, info, &ctx.width, &ctx.height, &ctx.bitDepth, &ctx.colorType, &interlace,
                nullptr, nullptr);
+  if (ctx.width > kMaxPngSide || ctx.height > kMaxPngSide) {
+    ctx.refused = true;
+    ctx.error = "the image is " + std::to_string(ctx.width) + "x" + std::to_string(ctx.height) +
+                " pixels; at most " + std::to_string(kMaxPngSide) + " a side can be read";
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
   if (!accepted(ctx.colorType, ctx.bitDepth)) {
     ctx.refused = true;
     ctx.error = formatName(ctx.colorType, ctx.bitDepth) +

@@ -175,6 +175,7 @@ TEST(Png, UnacceptedOrDamagedFilesAreRefusedWithTheReason) {
   const std::uint8_t gray16[] = {0, 0, 255, 255};
   const std::uint8_t indices[] = {0, 1};
   const std::uint8_t colormap[] = {0, 0, 0, 255, 255, 255};
+  const std::vector<std::uint8_t> wide(4097, 255);
   const std::vector<std::uint8_t> good = device::encodePng(DisplayImage::blank(64, 64));
   struct Case {
     const char* name;
@@ -185,6 +186,8 @@ TEST(Png, UnacceptedOrDamagedFilesAreRefusedWithTheReason) {
        "16-bit grayscale images are not accepted"},
       {"palette", encodeWithLibpng(2, 1, PNG_FORMAT_RGB_COLORMAP, indices, colormap, 2),
        "palette images are not accepted"},
+      {"wide", encodeWithLibpng(4097, 1, PNG_FORMAT_GRAY, wide.data()),
+       "the image is 4097x1 pixels; at most 4096 a side can be read"},
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "not a PNG file"},
       {"empty", {}, "not a PNG file"},
       {"truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + 40), "truncated"},
