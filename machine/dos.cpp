@@ -18,49 +18,11 @@ std::string hexByte(unsigned v) {
 }  // namespace
 
 void Dos::install(Machine& machine) {
-  first_ = memory_map::kHeapStart;
-  end_ = memory_map::kHeapEnd;
-  blocks_.clear();
+  memory_ = ParagraphAllocator(memory_map::kHeapStart, memory_map::kHeapEnd);
   outOfMemory_ = false;
   const FarAddr entry(memory_map::kDos, 0x0000);
   machine.traps().install(entry, "DOS interrupt 21h", [this](Machine& m) { interrupt21(m); });
   machine.setVector(kVector, entry);
-}
-
-std::uint16_t Dos::allocate(std::uint16_t paragraphs) {
-  if (outOfMemory_) {
-    return 0;
-  }
-  const std::uint16_t want = paragraphs == 0 ? 1 : paragraphs;
-  std::uint32_t cursor = first_;
-  for (const auto& [segment, size] : blocks_) {
-    if (segment - cursor >= want) {
-      break;
-    }
-    cursor = std::uint32_t{segment} + size;
-  }
-  if (cursor + want > end_) {
-    return 0;
-  }
-  const auto segment = static_cast<std::uint16_t>(cursor);
-  blocks_[segment] = want;
-  return segment;
-}
-
-bool Dos::release(std::uint16_t segment) { return blocks_.erase(segment) == 1; }
-
-std::uint16_t Dos::largestFree() const {
-  if (outOfMemory_) {
-    return 0;
-  }
-  std::uint32_t cursor = first_;
-  std::uint32_t largest = 0;
-  for (const auto& [segment, size] : blocks_) {
-    largest = std::max(largest, segment - cursor);
-    cursor = std::uint32_t{segment} + size;
-  }
-  largest = std::max(largest, end_ - cursor);
-  return static_cast<std::uint16_t>(largest);
 }
 
 void Dos::interrupt21(Machine& m) {

@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+
+#include "machine/paragraphs.h"
 
 namespace machine {
 
@@ -22,10 +23,12 @@ class Dos {
 
   // Memory allocation in paragraphs; what functions 48h and 49h do.
   // Returns the segment of the block, or 0 when there is not enough memory.
-  std::uint16_t allocate(std::uint16_t paragraphs);
-  bool release(std::uint16_t segment);
-  std::uint16_t largestFree() const;
-  std::size_t blocksInUse() const { return blocks_.size(); }
+  std::uint16_t allocate(std::uint16_t paragraphs) {
+    return outOfMemory_ ? 0 : memory_.allocate(paragraphs);
+  }
+  bool release(std::uint16_t segment) { return memory_.release(segment); }
+  std::uint16_t largestFree() const { return outOfMemory_ ? 0 : memory_.largestFree(); }
+  std::size_t blocksInUse() const { return memory_.blocksInUse(); }
 
   // For tests: every allocation fails as if memory were full.
   void setOutOfMemory(bool on) { outOfMemory_ = on; }
@@ -33,9 +36,7 @@ class Dos {
  private:
   void interrupt21(Machine& machine);
 
-  std::uint16_t first_ = 0;
-  std::uint16_t end_ = 0;
-  std::map<std::uint16_t, std::uint16_t> blocks_;  // segment -> paragraphs
+  ParagraphAllocator memory_;
   bool outOfMemory_ = false;
 };
 

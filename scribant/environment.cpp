@@ -1,0 +1,212 @@
+#include "scribant/environment.h"
+
+#include <stdexcept>
+
+#include "gate/protocol.h"
+#include "machine/memory_map.h"
+#include "scribant/errors.h"
+#include "scribant/rsc/model.h"
+#include "scribant/service_call.h"
+#include "scribant/services.h"
+
+namespace scribant {
+
+namespace {
+
+constexpr std::uint8_t kFirstVector = 0x60;
+constexpr std::uint8_t kLastVector = 0x67;
+constexpr std::uint8_t kSignature[12] = {11, 'T', 'a', 'v', 'o', 'l', 'a', 'n', ' ', 'A', 'P', 'I'};
+
+std::uint8_t chooseVector(const machine::Machine& m, const Options& options) {
+  if (options.vector) {
+    if (*options.vector < kFirstVector || *options.vector > kLastVector) {
+      throw std::invalid_argument("the environment installs at a vector from 60h to 67h");
+    }
+    return *options.vector;
+  }
+  for (unsigned v = kFirstVector; v <= kLastVector; ++v) {
+    if (m.vector(static_cast<std::uint8_t>(v)).isNull()) {
+      return static_cast<std::uint8_t>(v);
+    }
+  }
+  throw std::runtime_error("every vector from 60h to 67h is in use");
+}
+
+}  // namespace
+
+Environment::Environment(machine::Machine& m, Options options)
+    : machine_(m),
+      options_(std::move(options)),
+      heap_(m, machine::memory_map::kResidentStart, machine::memory_map::kResidentEnd),
+      queue_(options_.queueCapacity),
+      keyboardUi_(options_.keyboardUiEnabled) {
+  installResident();
+}
+
+Environment::~Environment() { machine_.traps().remove(entryPoint()); }
+
+void Environment::installResident() {
+  vector_ = chooseVector(machine_, options_);
+  const auto header = heap_.allocate(16);
+  if (!header) {
+    throw std::runtime_error("no memory for the environment's handler");
+  }
+  header_ = *header;
+  // The handler header: a short jump over itself, the service entry point at offset 2, the
+  // signature at offset 4.
+  auto bytes = machine_.memory().bytes(header_.linear(), 16);
+  bytes[0] = 0xEB;
+  bytes[1] = 0x0E;
+  std::copy(std::begin(kSignature), std::end(kSignature), bytes.begin() + 4);
+  machine_.traps().install(entryPoint(), "Scribant service entry",
+                           [this](machine::Machine& mm) { dispatch(mm); });
+  machine_.setVector(vector_, header_);
+
+  std::vector<machine::FarAddr> blocks;
+  newWindow(Box{0, 0, machine::memory_map::kDisplayWidth, machine::memory_map::kDisplayHeight}, 0,
+            nullptr, blocks);
+  windows_[kDisplayWindow].record->flags = kWindowVisible | kWindowEnabled;
+  windows_[kDisplayWindow].record->kind = kDisplayWindowKind;
+}
+
+machine::FarAddr Environment::entryPoint() const { return header_.byteOffset(2); }
+
+WORD Environment::newWindow(Box bounds, FORMID form, FarPtr<FORMTYPE> record,
+                            std::vector<machine::FarAddr>& blocks) {
+  const auto block = heap_.allocate<WindowRecord>();
+  if (!block) {
+    return 0;
+  }
+  blocks.push_back(*block);
+  const WORD handle = nextWindow_++;
+  WindowRecord& r = **block;
+  r.handle = handle;
+  r.kind = kFormWindowKind;
+  r.formId = form;
+  r.flags = 0;
+  r.bounds = RECTANGLETYPE{{static_cast<SWORD>(bounds.x), static_cast<SWORD>(bounds.y)},
+                           {static_cast<SWORD>(bounds.width), static_cast<SWORD>(bounds.height)}};
+  r.form = record;
+  windows_[handle] = Window{handle, *block, bounds, form};
+  return handle;
+}
+
+const LoadedForm* Environment::form(FORMID id) const {
+  const auto it = forms_.find(id);
+  return it == forms_.end() ? nullptr : &it->second;
+}
+
+LoadedForm* Environment::form(FORMID id) {
+  const auto it = forms_.find(id);
+  return it == forms_.end() ? nullptr : &it->second;
+}
+
+const Window* Environment::window(WORD handle) const {
+  const auto it = windows_.find(handle);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+Window* Environment::window(WORD handle) {
+  const auto it = windows_.find(handle);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+LoadedForm* Environment::formOfWindow(WORD handle) {
+  const Window* w = window(handle);
+  return w == nullptr || w->form == 0 ? nullptr : form(w->form);
+}
+
+LoadedForm* Environment::formOfControl(FarPtr<ctlStruct> control, WORD* index) {
+  for (auto& [id, f] : forms_) {
+    const FORMTYPE& record = *f.record;
+    for (WORD i = 1; i <= record.numControls; ++i) {
+      const FarPtr<ctlStruct> candidate =
+          (record.control + (i - 1)).as<BYTE>().byteOffset(offsetof(FRMCONTROLTYPE, theControl))
+              .as<ctlStruct>();
+      if (candidate.linear() == control.linear()) {
+        *index = i;
+        return &f;
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::uint32_t Environment::callsOf(WORD service) const {
+  const auto it = calls_.find(service);
+  return it == calls_.end() ? 0 : it->second;
+}
+
+device::DisplayImage Environment::displayImage() const {
+  using namespace machine::memory_map;
+  const auto bits = machine_.memory().bytes(machine::linearOf(kDisplay, 0),
+                                            std::size_t{kDisplayStride} * kDisplayHeight);
+  return device::DisplayImage{kDisplayWidth, kDisplayHeight, kDisplayStride,
+                              std::vector<std::uint8_t>(bits.begin(), bits.end())};
+}
+
+WORD Environment::openResourceFile(std::unique_ptr<rsc::ResourceFile> file, std::string path) {
+  if (files_.size() >= kMaxResourceFiles) {
+    return 0;
+  }
+  const WORD id = nextFile_++;
+  files_[id] = OpenFile{std::move(file), std::move(path)};
+  return id;
+}
+
+bool Environment::closeResourceFile(WORD id) { return files_.erase(id) == 1; }
+
+std::optional<Environment::FoundForm> Environment::findForm(FORMID id) const {
+  for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+    const auto& forms = it->second.file->forms;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+      if (forms[i].id == id) {
+        return FoundForm{it->second.file.get(), i};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<device::Input> Environment::nextInput() {
+  return device_ == nullptr ? std::nullopt : device_->next();
+}
+
+void Environment::dispatch(machine::Machine& m) {
+  const WORD number = m.regs().ax;
+  const gate::ServiceSignature* signature = gate::findService(number);
+  if (signature == nullptr) {
+    TraceEntry entry;
+    entry.service = "service " + std::to_string(number);
+    entry.number = number;
+    entry.notes.push_back("unknown service number; nothing done");
+    trace_.begin(std::move(entry));
+    trace_.end();
+    m.regs().ax = 0;
+    m.regs().dx = 0;
+    m.returnFar(0);
+    return;
+  }
+  TraceEntry entry;
+  entry.service = signature->name;
+  entry.number = number;
+  trace_.begin(std::move(entry));
+  ServiceCall call(m, *signature, trace_.current());
+  const std::uint32_t nth = ++calls_[number];
+  m.regs().ax = 0;
+  m.regs().dx = 0;
+  const bool scanning = number == 0 || number == 256 || number == 257;
+  if (scanning && m.regs().cx != 3) {
+    call.returnWord(errors::kCallingLevel);
+    call.note("refused: calling level " + std::to_string(m.regs().cx) + ", not 3");
+  } else if (const auto code = faults_.failure(signature->name, nth)) {
+    call.writeError(*code);
+    call.note("failed by fault injection");
+  } else {
+    services::perform(*this, call);
+  }
+  trace_.end();
+  m.returnFar(signature->argBytes);
+}
+
+}  // namespace scribant

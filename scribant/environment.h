@@ -1,0 +1,152 @@
+// The Scribant pen environment stand-in: resident at one of the vectors 60h to 67h, it answers
+// every service of the calling protocol through a host trap at its entry point. It owns the
+// event queue, the open resource files, the loaded forms and their windows, the drawing state
+// and the display, and it reads input from whichever device is attached.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/input.h"
+#include "gate/records.h"
+#include "machine/machine.h"
+#include "scribant/event_queue.h"
+#include "scribant/faults.h"
+#include "scribant/resident_heap.h"
+#include "scribant/trace.h"
+#include "scribant/windows.h"
+
+namespace scribant {
+
+namespace rsc {
+struct ResourceFile;
+}
+
+struct Options {
+  // The vector to install at; by default the first free one from 60h to 67h.
+  std::optional<std::uint8_t> vector;
+  bool keyboardUiEnabled = true;  // the keyboard user interface at power-on
+  std::size_t queueCapacity = EventQueue::kDefaultCapacity;
+  // DOS drive letters and the host directories they stand for ('C' -> "/home/me/dos").
+  // Paths without a drive letter are host paths as they stand.
+  std::map<char, std::string> drives;
+};
+
+// Pen tracking of a control by the default form handling.
+struct Tracking {
+  WORD window = 0;
+  WORD control = 0;  // index from 1
+  bool shownPressed = false;
+};
+
+class Environment {
+ public:
+  static constexpr std::size_t kMaxResourceFiles = 8;
+
+  Environment(machine::Machine& m, Options options = {});
+  ~Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  // Where input comes from; none attached means that there is no input.
+  void attach(device::InputDevice* device) { device_ = device; }
+  device::InputDevice* device() const { return device_; }
+
+  machine::Machine& machine() { return machine_; }
+  std::uint8_t vector() const { return vector_; }
+  machine::FarAddr entryPoint() const;
+  Trace& trace() { return trace_; }
+  FaultPlan& faults() { return faults_; }
+  EventQueue& queue() { return queue_; }
+  ResidentHeap& heap() { return heap_; }
+  const Options& options() const { return options_; }
+
+  // The state a test or a tool may look at.
+  bool initialised() const { return initialised_; }
+  bool keyboardUiEnabled() const { return keyboardUi_; }
+  WORD displayWindow() const { return kDisplayWindow; }
+  WORD activeWindow() const { return activeWindow_; }
+  WORD drawWindow() const { return drawWindow_; }
+  DWORD font() const { return font_; }
+  const PATTERNTYPE& pattern() const { return pattern_; }
+  const LoadedForm* form(FORMID id) const;
+  const Window* window(WORD handle) const;
+  std::size_t openResourceFiles() const { return files_.size(); }
+  std::uint32_t callsOf(WORD service) const;
+
+  // The display memory at A000:0000 as an image.
+  device::DisplayImage displayImage() const;
+
+  // --- for the services (scribant/services_*.cpp) ---
+  static constexpr WORD kDisplayWindow = 1;
+
+  void setInitialised(bool on) { initialised_ = on; }
+  void setKeyboardUi(bool on) { keyboardUi_ = on; }
+  void setActiveWindow(WORD w) { activeWindow_ = w; }
+  void setDrawWindow(WORD w) { drawWindow_ = w; }
+  void setFont(DWORD f) { font_ = f; }
+  void setPattern(const PATTERNTYPE& p) { pattern_ = p; }
+  std::optional<Tracking>& tracking() { return tracking_; }
+
+  Window* window(WORD handle);
+  LoadedForm* form(FORMID id);
+  LoadedForm* formOfWindow(WORD handle);
+  // The form a control record belongs to, and the control's index, found by its address.
+  LoadedForm* formOfControl(FarPtr<ctlStruct> control, WORD* index);
+
+  // Resource files by ID (from 1).
+  WORD openResourceFile(std::unique_ptr<rsc::ResourceFile> file, std::string path);
+  bool closeResourceFile(WORD id);
+  // The most recently opened file that holds the form, and the form's place in it.
+  struct FoundForm {
+    const rsc::ResourceFile* file;
+    std::size_t index;
+  };
+  std::optional<FoundForm> findForm(FORMID id) const;
+
+  // Loading and disposing of forms; the error code, or 0.
+  WORD loadForm(FORMID id, WORD* window);
+  void disposeForm(WORD window);
+
+  // The next input of the device, if any.
+  std::optional<device::Input> nextInput();
+
+ private:
+  void dispatch(machine::Machine& m);
+  void installResident();
+  WORD newWindow(Box bounds, FORMID form, FarPtr<FORMTYPE> record,
+                 std::vector<machine::FarAddr>& blocks);
+
+  machine::Machine& machine_;
+  Options options_;
+  std::uint8_t vector_ = 0;
+  machine::FarAddr header_;
+  ResidentHeap heap_;
+  EventQueue queue_;
+  Trace trace_;
+  FaultPlan faults_;
+  device::InputDevice* device_ = nullptr;
+  bool initialised_ = false;
+  bool keyboardUi_ = true;
+  WORD activeWindow_ = kDisplayWindow;
+  WORD drawWindow_ = kDisplayWindow;
+  DWORD font_ = 0;
+  PATTERNTYPE pattern_{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+  std::optional<Tracking> tracking_;
+  std::map<WORD, Window> windows_;
+  std::map<FORMID, LoadedForm> forms_;
+  WORD nextWindow_ = kDisplayWindow + 1;
+  struct OpenFile {
+    std::unique_ptr<rsc::ResourceFile> file;
+    std::string path;
+  };
+  std::map<WORD, OpenFile> files_;
+  WORD nextFile_ = 1;
+  std::map<WORD, std::uint32_t> calls_;
+};
+
+}  // namespace scribant

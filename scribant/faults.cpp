@@ -1,0 +1,75 @@
+#include "scribant/faults.h"
+
+#include <charconv>
+
+#include "gate/protocol.h"
+
+namespace scribant {
+
+namespace {
+
+template <class T>
+bool parseNumber(std::string_view text, T& value) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool hasErrorWord(const gate::ServiceSignature& s) {
+  for (std::size_t i = 0; i < s.argCount; ++i) {
+    if (s.argName(i) == "error") {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> FaultPlan::add(std::string_view spec) {
+  const auto equals = spec.find('=');
+  if (equals == std::string_view::npos) {
+    return "expected SERVICE=CODE or SERVICE=CODE@N, got \"" + std::string(spec) + "\"";
+  }
+  const std::string service(spec.substr(0, equals));
+  std::string_view rest = spec.substr(equals + 1);
+  const gate::ServiceSignature* signature = gate::findService(service);
+  if (signature == nullptr) {
+    return "there is no service \"" + service + "\"";
+  }
+  if (!hasErrorWord(*signature)) {
+    return service + " has no error word, so it cannot be made to fail";
+  }
+  Fault fault;
+  std::string_view code = rest;
+  if (const auto at = rest.find('@'); at != std::string_view::npos) {
+    code = rest.substr(0, at);
+    if (!parseNumber(rest.substr(at + 1), fault.onCall) || fault.onCall == 0) {
+      return "the call number in \"" + std::string(spec) + "\" must be a whole number from 1";
+    }
+  }
+  if (!parseNumber(code, fault.code) || fault.code == 0) {
+    return "the error code in \"" + std::string(spec) + "\" must be a number from 1 to 65535";
+  }
+  add(service, fault);
+  return std::nullopt;
+}
+
+void FaultPlan::add(const std::string& service, Fault fault) { faults_.emplace(service, fault); }
+
+std::optional<std::uint16_t> FaultPlan::failure(const std::string& service,
+                                                std::uint32_t call) const {
+  const auto [first, last] = faults_.equal_range(service);
+  for (auto it = first; it != last; ++it) {
+    if (it->second.onCall == 0 || it->second.onCall == call) {
+      return it->second.code;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace scribant

@@ -1,0 +1,51 @@
+// Drawing on the display memory at A000:0000, for the services: every operation is clipped to
+// a clip box (the whole display unless set) and works in display pixels.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "gate/records.h"
+#include "machine/machine.h"
+#include "scribant/windows.h"
+
+namespace scribant {
+
+class Screen {
+ public:
+  explicit Screen(machine::Machine& m);
+
+  void setClip(const Box& clip);
+  void fill(const Box& box, const PATTERNTYPE& pattern, int cornerDiameter = 0);
+  void erase(const Box& box, int cornerDiameter = 0);
+  void invert(const Box& box, int cornerDiameter = 0);
+  // A frame of the type around inner (outside it).
+  void frame(const Box& inner, WORD frameType, int cornerDiameter = 0);
+  // Text with its top-left at x, y: ink where the glyph and the pattern have a bit.
+  void text(int x, int y, std::string_view bytes, WORD font, const PATTERNTYPE& pattern);
+
+  // What a box covers, to put back later.
+  struct Saved {
+    Box box;
+    std::vector<std::uint8_t> bits;
+  };
+  Saved save(const Box& box) const;
+  void restore(const Saved& saved);
+
+  static int textWidth(std::string_view bytes, WORD font);
+  static int fontHeight(WORD font);
+  // The box a frame of the type occupies around inner.
+  static Box frameBox(WORD frameType, const Box& inner);
+  // Lines of text no wider than width.
+  static std::vector<std::string> wrap(std::string_view bytes, WORD font, int width);
+
+  static constexpr PATTERNTYPE kSolid{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+  static constexpr PATTERNTYPE kGrey{{0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA}};
+
+ private:
+  machine::Machine& machine_;
+  Box clip_;
+};
+
+}  // namespace scribant

@@ -1,0 +1,70 @@
+#include "scribant/trace.h"
+
+namespace scribant {
+
+std::string TraceEntry::line() const {
+  std::string text = "#" + std::to_string(sequence) + " " + service + "(";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + args[i].first + "=" + args[i].second;
+  }
+  text += ")";
+  if (!result.empty()) {
+    text += " -> " + result;
+  }
+  if (error) {
+    text += " error=" + std::to_string(*error);
+  }
+  for (const std::string& note : notes) {
+    text += "; " + note;
+  }
+  return text;
+}
+
+std::string TraceEntry::arg(const std::string& name) const {
+  for (const auto& [n, v] : args) {
+    if (n == name) {
+      return v;
+    }
+  }
+  return {};
+}
+
+bool TraceEntry::hasNote(const std::string& phrase) const {
+  for (const std::string& note : notes) {
+    if (note.find(phrase) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void Trace::begin(TraceEntry entry) {
+  entry.sequence = next_++;
+  entries_.push_back(std::move(entry));
+}
+
+void Trace::end() {
+  if (sink_ && !entries_.empty()) {
+    sink_(entries_.back().line());
+  }
+}
+
+std::vector<const TraceEntry*> Trace::of(const std::string& service) const {
+  std::vector<const TraceEntry*> found;
+  for (const TraceEntry& e : entries_) {
+    if (e.service == service) {
+      found.push_back(&e);
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> Trace::names(std::size_t from) const {
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < entries_.size(); ++i) {
+    out.push_back(entries_[i].service);
+  }
+  return out;
+}
+
+}  // namespace scribant

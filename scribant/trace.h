@@ -1,0 +1,52 @@
+// The trace of service calls: one entry a call, with the service, its decoded arguments, its
+// result and the error word it wrote. Tests read the entries; a person switches the trace on and
+// reads the lines as they are written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scribant {
+
+struct TraceEntry {
+  std::uint64_t sequence = 0;
+  std::string service;  // the name, or "service N" for a number that is not a service
+  std::uint16_t number = 0;
+  std::vector<std::pair<std::string, std::string>> args;  // name, value as shown
+  std::string result;                                     // empty when the service has none
+  std::optional<std::uint16_t> error;                     // what it wrote into its error word
+  std::vector<std::string> notes;                         // what it did, in words
+
+  std::string line() const;
+  // The value shown for an argument, or empty when there is no such argument.
+  std::string arg(const std::string& name) const;
+  bool hasNote(const std::string& phrase) const;
+};
+
+class Trace {
+ public:
+  void begin(TraceEntry entry);
+  TraceEntry& current() { return entries_.back(); }
+  void end();
+
+  const std::vector<TraceEntry>& entries() const { return entries_; }
+  void clear() { entries_.clear(); }
+  // The entries of one service, in call order.
+  std::vector<const TraceEntry*> of(const std::string& service) const;
+  std::size_t count(const std::string& service) const { return of(service).size(); }
+  // The service names in call order, optionally only from the entry at `from` on.
+  std::vector<std::string> names(std::size_t from = 0) const;
+
+  // Every finished entry also goes to this sink, as a line (the person's trace).
+  void setSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+
+ private:
+  std::uint64_t next_ = 1;
+  std::vector<TraceEntry> entries_;
+  std::function<void(const std::string&)> sink_;
+};
+
+}  // namespace scribant
