@@ -1,0 +1,297 @@
+#include "scribant/gfx/painter.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace scribant::gfx {
+namespace {
+
+__extension__ typedef __int128 Int128;
+
+std::size_t index(std::int64_t v) {
+  return static_cast<std::size_t>(v);
+}
+
+// Bytes [x0 / 8, (x1 - 1) / 8] of a row hold columns [x0, x1), 0 <= x0 < x1.
+struct ByteRun {
+  int first, last;
+  std::uint8_t firstMask, lastMask;
+};
+
+ByteRun byteRun(int x0, int x1) {
+  const int first = x0 >> 3, last = (x1 - 1) >> 3;
+  auto firstMask = static_cast<std::uint8_t>(0xFFU >> static_cast<unsigned>(x0 & 7));
+  auto lastMask = static_cast<std::uint8_t>(0xFFU << static_cast<unsigned>(7 - ((x1 - 1) & 7)));
+  if (first == last) {
+    firstMask = static_cast<std::uint8_t>(firstMask & lastMask);
+    lastMask = firstMask;
+  }
+  return {first, last, firstMask, lastMask};
+}
+
+std::uint8_t merge(std::uint8_t old, std::uint8_t value, std::uint8_t mask) {
+  return static_cast<std::uint8_t>((old & ~mask) | (value & mask));
+}
+
+}  // namespace
+
+Painter::Painter(const Surface& surface) : surface_(surface), clip_(surface.bounds()) {}
+
+void Painter::setClip(const Rect& clip) {
+  clip_ = clip.intersect(surface_.bounds());
+}
+
+void Painter::resetClip() {
+  clip_ = surface_.bounds();
+}
+
+void Painter::span(int y, std::int64_t x0, std::int64_t x1, Op op, const Pattern& pattern) {
+  if (y < clip_.y || y >= clip_.bottom()) {
+    return;
+  }
+  const auto from = static_cast<int>(std::max<std::int64_t>(x0, clip_.x));
+  const auto to = static_cast<int>(std::min<std::int64_t>(x1, clip_.right()));
+  if (from >= to) {
+    return;
+  }
+  const std::span<std::uint8_t> row = surface_.row(y);
+  const ByteRun run = byteRun(from, to);
+  const std::uint8_t value = pattern.rows[index(y & 7)];
+  auto apply = [&](std::uint8_t& byte, std::uint8_t mask) {
+    byte = op == Op::Set ? merge(byte, value, mask) : static_cast<std::uint8_t>(byte ^ mask);
+  };
+  apply(row[index(run.first)], run.firstMask);
+  if (run.last == run.first) {
+    return;
+  }
+  const auto middle = row.subspan(index(run.first + 1), index(run.last - run.first - 1));
+  if (op == Op::Set) {
+    std::fill(middle.begin(), middle.end(), value);
+  } else {
+    for (std::uint8_t& byte : middle) {
+      byte = static_cast<std::uint8_t>(~byte);
+    }
+  }
+  apply(row[index(run.last)], run.lastMask);
+}
+
+void Painter::shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pattern) {
+  const Rect rows = r.intersect(clip_);
+  for (int y = rows.y; y < rows.bottom(); ++y) {
+    const Span s = shapeRow(r, cornerDiameter, y);
+    span(y, s.x0, s.x1, op, pattern);
+  }
+}
+
+void Painter::fill(const Rect& r, const Pattern& pattern, int cornerDiameter) {
+  shape(r, cornerDiameter, Op::Set, pattern);
+}
+
+void Painter::erase(const Rect& r, int cornerDiameter) {
+  shape(r, cornerDiameter, Op::Set, kPaper);
+}
+
+void Painter::invert(const Rect& r, int cornerDiameter) {
+  shape(r, cornerDiameter, Op::Invert, kSolid);
+}
+
+void Painter::frame(const Rect& inner, std::uint16_t frameType, int cornerDiameter) {
+  const FrameType type = frameTypeFrom(frameType);
+  if (inner.empty() || type == FrameType::None) {
+    return;
+  }
+  if (type == FrameType::Rounded) {
+    roundedFrame(inner, cornerDiameter);
+    return;
+  }
+  const int w = frameWidth(type);
+  const Rect outer = inner.grown(w);
+  auto ring = [this](const Rect& in, const Rect& out) {
+    fill({out.x, out.y, out.width, in.y - out.y}, kSolid);                      // top
+    fill({out.x, in.bottom(), out.width, out.bottom() - in.bottom()}, kSolid);  // bottom
+    fill({out.x, in.y, in.x - out.x, in.height}, kSolid);                       // left
+    fill({in.right(), in.y, out.right() - in.right(), in.height}, kSolid);      // right
+  };
+  ring(inner, outer);
+  if (type == FrameType::Popup) {
+    // The outline shifted down and right by the shadow's width, where it is not under the outline.
+    const int s = kPopupShadow;
+    fill({outer.right(), detail::saturatingAdd(outer.y, s), s, outer.height}, kSolid);
+    fill({detail::saturatingAdd(outer.x, s), outer.bottom(), outer.width, s}, kSolid);
+  }
+}
+
+void Painter::roundedFrame(const Rect& inner, int cornerDiameter) {
+  // Every pixel outside the shape that shares an edge with it. The shape's rows are runs
+  // centred on one column and nested, so row j of the outline is the hull of the runs of rows
+  // j - 1 and j + 1 and of run j widened by one, less run j itself.
+  const std::int64_t top = inner.y, bottom = inner.bottom();
+  const Rect rows = inner.grown(1).intersect(clip_);
+  for (int y = rows.y; y < rows.bottom(); ++y) {
+    auto runOf = [&](std::int64_t row) -> Span {
+      if (row < top || row >= bottom) {
+        return {};
+      }
+      return shapeRow(inner, cornerDiameter, static_cast<int>(row));
+    };
+    const Span here = runOf(y), above = runOf(std::int64_t{y} - 1),
+               below = runOf(std::int64_t{y} + 1);
+    std::int64_t lo = std::numeric_limits<std::int64_t>::max();
+    std::int64_t hi = std::numeric_limits<std::int64_t>::min();
+    for (const Span& s : {above, below}) {
+      if (s.x0 < s.x1) {
+        lo = std::min<std::int64_t>(lo, s.x0);
+        hi = std::max<std::int64_t>(hi, s.x1);
+      }
+    }
+    if (here.x0 < here.x1) {
+      lo = std::min<std::int64_t>(lo, std::int64_t{here.x0} - 1);
+      hi = std::max<std::int64_t>(hi, std::int64_t{here.x1} + 1);
+      span(y, lo, here.x0, Op::Set, kSolid);
+      span(y, here.x1, hi, Op::Set, kSolid);
+    } else if (lo < hi) {
+      span(y, lo, hi, Op::Set, kSolid);
+    }
+  }
+}
+
+void Painter::plot(std::int64_t x, std::int64_t y, const Pattern& pattern) {
+  if (x < clip_.x || x >= clip_.right() || y < clip_.y || y >= clip_.bottom()) {
+    return;
+  }
+  const auto px = static_cast<int>(x), py = static_cast<int>(y);
+  surface_.set(px, py, pattern.bit(px, py));
+}
+
+void Painter::hline(int x0, int x1, int y, const Pattern& pattern) {
+  if (x0 > x1) {
+    std::swap(x0, x1);
+  }
+  span(y, x0, std::int64_t{x1} + 1, Op::Set, pattern);
+}
+
+void Painter::vline(int x, int y0, int y1, const Pattern& pattern) {
+  if (y0 > y1) {
+    std::swap(y0, y1);
+  }
+  const std::int64_t from = std::max<std::int64_t>(y0, clip_.y);
+  const std::int64_t to = std::min<std::int64_t>(y1, std::int64_t{clip_.bottom()} - 1);
+  for (std::int64_t y = from; y <= to; ++y) {
+    plot(x, y, pattern);
+  }
+}
+
+void Painter::line(int x0, int y0, int x1, int y1, const Pattern& pattern) {
+  // Step along the longer axis; the other coordinate of the pixel at step t is the exact line's,
+  // rounded half away from the start point, which is always the end with the smaller coordinate
+  // on the longer axis (so that both orders of the end points give the same pixels). Only the
+  // steps inside the clip rectangle are visited.
+  const std::int64_t dx = std::int64_t{x1} - x0, dy = std::int64_t{y1} - y0;
+  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  std::int64_t a0 = xMajor ? x0 : y0, a1 = xMajor ? x1 : y1;  // the longer axis
+  std::int64_t b0 = xMajor ? y0 : x0, b1 = xMajor ? y1 : x1;
+  if (a0 > a1) {
+    std::swap(a0, a1);
+    std::swap(b0, b1);
+  }
+  const std::int64_t da = a1 - a0, db = b1 - b0;
+  const std::int64_t adb = db < 0 ? -db : db;
+  const std::int64_t lo = xMajor ? clip_.x : clip_.y;
+  const std::int64_t hi = (xMajor ? std::int64_t{clip_.right()} : std::int64_t{clip_.bottom()}) - 1;
+  for (std::int64_t a = std::max(a0, lo); a <= std::min(a1, hi); ++a) {
+    std::int64_t b = b0;
+    if (da != 0) {
+      const Int128 t = a - a0;
+      const auto offset =
+          static_cast<std::int64_t>((2 * t * adb + da) / (2 * static_cast<Int128>(da)));
+      b = db < 0 ? b0 - offset : b0 + offset;
+    }
+    if (xMajor) {
+      plot(a, b, pattern);
+    } else {
+      plot(b, a, pattern);
+    }
+  }
+}
+
+void Painter::text(int x, int y, std::string_view bytes, const Font& font, const Pattern& pattern) {
+  if (clip_.empty() || font.width <= 0 || font.height <= 0) {
+    return;
+  }
+  const std::int64_t rowFrom = std::max<std::int64_t>(0, std::int64_t{clip_.y} - y);
+  const std::int64_t rowTo = std::min<std::int64_t>(font.height, std::int64_t{clip_.bottom()} - y);
+  if (rowFrom >= rowTo) {
+    return;
+  }
+  std::int64_t cellX = x;
+  for (const char c : bytes) {
+    if (cellX >= clip_.right()) {
+      break;  // this cell and all that follow lie right of the clip rectangle
+    }
+    const std::int64_t colFrom = std::max<std::int64_t>(0, std::int64_t{clip_.x} - cellX);
+    const std::int64_t colTo =
+        std::min<std::int64_t>(font.width, std::int64_t{clip_.right()} - cellX);
+    const auto ch = static_cast<std::uint8_t>(c);
+    for (std::int64_t gy = rowFrom; gy < rowTo; ++gy) {
+      const auto py = static_cast<int>(y + gy);
+      for (std::int64_t gx = colFrom; gx < colTo; ++gx) {
+        const auto px = static_cast<int>(cellX + gx);
+        if (font.bit(ch, static_cast<int>(gx), static_cast<int>(gy)) && pattern.bit(px, py)) {
+          surface_.set(px, py, true);
+        }
+      }
+    }
+    cellX += font.width;
+  }
+}
+
+SavedArea Painter::save(const Rect& r) const {
+  SavedArea saved{r.intersect(surface_.bounds()), {}};
+  const Rect& a = saved.area;
+  if (a.empty()) {
+    saved.area = {};
+    return saved;
+  }
+  const ByteRun run = byteRun(a.x, a.right());
+  const auto rowBytes = index(run.last - run.first + 1);
+  saved.bytes.reserve(rowBytes * index(a.height));
+  for (int y = a.y; y < a.bottom(); ++y) {
+    const auto bytes = surface_.row(y).subspan(index(run.first), rowBytes);
+    saved.bytes.insert(saved.bytes.end(), bytes.begin(), bytes.end());
+  }
+  return saved;
+}
+
+void Painter::restore(const SavedArea& saved) {
+  const Rect& a = saved.area;
+  if (a.empty() && saved.bytes.empty()) {
+    return;
+  }
+  const ByteRun run = a.empty() ? ByteRun{} : byteRun(a.x, a.right());
+  const auto rowBytes = index(run.last - run.first + 1);
+  if (a.empty() || a.intersect(surface_.bounds()) != a ||
+      saved.bytes.size() != rowBytes * index(a.height)) {
+    throw std::invalid_argument(
+        "restore: a saved area at " + std::to_string(a.x) + "," + std::to_string(a.y) + " of " +
+        std::to_string(a.width) + "x" + std::to_string(a.height) + " with " +
+        std::to_string(saved.bytes.size()) + " bytes does not fit a surface of " +
+        std::to_string(surface_.width()) + "x" + std::to_string(surface_.height()));
+  }
+  // Whole bytes are copied back; the edge bytes keep the pixels outside the area as they are now.
+  std::size_t at = 0;
+  for (int y = a.y; y < a.bottom(); ++y, at += rowBytes) {
+    const auto row = surface_.row(y).subspan(index(run.first), rowBytes);
+    const auto from = std::span<const std::uint8_t>(saved.bytes).subspan(at, rowBytes);
+    const std::uint8_t first = merge(row.front(), from.front(), run.firstMask);
+    const std::uint8_t last = merge(row.back(), from.back(), run.lastMask);
+    std::copy(from.begin(), from.end(), row.begin());
+    row.front() = first;
+    row.back() = last;
+  }
+}
+
+}  // namespace scribant::gfx
