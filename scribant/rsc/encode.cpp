@@ -104,7 +104,7 @@ void stringTable(ByteWriter& w, const StringTable& t) {
   }
   w.u16(static_cast<std::uint16_t>(t.strings.size()));
   for (std::size_t i = 0; i < t.strings.size(); ++i) {
-    text(w, t.strings[i], where, ("string " + std::to_string(i)).c_str());
+    text(w, t.strings[i], where, ("string " + std::to_string(i + 1)).c_str());
   }
 }
 

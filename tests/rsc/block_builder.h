@@ -1,0 +1,136 @@
+// Resource blocks put together byte by byte from the layout in docs/resource-format.md, without
+// the encoder: to check the encoder against the layout, and to make files the encoder never
+// writes (newer minor versions, damage).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scribant/rsc/model.h"
+
+namespace rsc_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Out {
+ public:
+  Out& u8(std::uint8_t v) {
+    b_.push_back(v);
+    return *this;
+  }
+  Out& u16(std::uint16_t v) {
+    return u8(static_cast<std::uint8_t>(v)).u8(static_cast<std::uint8_t>(v >> 8));
+  }
+  Out& s16(std::int16_t v) { return u16(static_cast<std::uint16_t>(v)); }
+  Out& u32(std::uint32_t v) {
+    return u16(static_cast<std::uint16_t>(v)).u16(static_cast<std::uint16_t>(v >> 16));
+  }
+  Out& text(const std::string& s) {
+    u16(static_cast<std::uint16_t>(s.size()));
+    b_.insert(b_.end(), s.begin(), s.end());
+    return *this;
+  }
+  Out& raw(const Bytes& b) {
+    b_.insert(b_.end(), b.begin(), b.end());
+    return *this;
+  }
+  Out& rect(const scribant::rsc::Rect& r) { return s16(r.x).s16(r.y).s16(r.width).s16(r.height); }
+  Bytes bytes() const { return b_; }
+
+ private:
+  Bytes b_;
+};
+
+inline void put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+}
+inline void put16(Bytes& b, std::size_t at, std::uint16_t v) {
+  b.at(at) = static_cast<std::uint8_t>(v);
+  b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
+}
+
+struct Resource {
+  std::uint16_t kind;
+  std::uint16_t id;
+  Bytes body;
+};
+
+// Header (with headerExtra after its 16 bytes), table, then the bodies in table order.
+inline Bytes block(std::uint16_t major, std::uint16_t minor, const std::vector<Resource>& resources,
+                   const Bytes& headerExtra = {}) {
+  const std::size_t headerSize = 16 + headerExtra.size();
+  Out o;
+  o.u8('L').u8('R').u8('S').u8('C').u16(major).u16(minor).u32(0);
+  o.u16(static_cast<std::uint16_t>(headerSize)).u16(static_cast<std::uint16_t>(resources.size()));
+  o.raw(headerExtra);
+  std::size_t offset = headerSize + 12 * resources.size();
+  for (const Resource& r : resources) {
+    o.u16(r.kind).u16(r.id).u32(static_cast<std::uint32_t>(offset));
+    o.u32(static_cast<std::uint32_t>(r.body.size()));
+    offset += r.body.size();
+  }
+  for (const Resource& r : resources) {
+    o.raw(r.body);
+  }
+  Bytes b = o.bytes();
+  put32(b, 8, static_cast<std::uint32_t>(b.size()));
+  return b;
+}
+
+// A form's fields as version 1.0 stores them, with extra bytes after them.
+inline Bytes formFields(const scribant::rsc::Form& f, const Bytes& extra = {}) {
+  Out o;
+  o.rect(f.rect).u16(f.frameType).u16(f.modal ? 1 : 0).u16(f.staticTextFont).u16(f.fieldFont);
+  o.text(f.symbol).text(f.title).raw(extra);
+  return o.bytes();
+}
+
+inline Bytes controlBody(const scribant::rsc::Control& c, const Bytes& extra = {}) {
+  Out o;
+  o.u16(c.id).u16(static_cast<std::uint16_t>(c.kind)).rect(c.rect).u16(c.font).u16(c.group);
+  o.u16(static_cast<std::uint16_t>((c.enabled ? 1 : 0) | (c.visible ? 2 : 0)));
+  o.u16(c.frameType).u16(c.frameDiam).s16(c.value).s16(c.minValue).s16(c.maxValue);
+  o.u8(c.textJust).text(c.symbol).text(c.label).raw(extra);
+  return o.bytes();
+}
+
+struct Item {
+  std::uint16_t kind;
+  Bytes body;
+};
+
+inline Bytes formBody(const Bytes& fields, const std::vector<Item>& items,
+                      const Bytes& extra = {}) {
+  Out o;
+  o.u32(static_cast<std::uint32_t>(fields.size())).raw(fields);
+  o.u16(static_cast<std::uint16_t>(items.size()));
+  for (const Item& i : items) {
+    o.u16(i.kind).u32(static_cast<std::uint32_t>(i.body.size())).raw(i.body);
+  }
+  o.raw(extra);
+  return o.bytes();
+}
+
+inline Bytes formBody(const scribant::rsc::Form& f) {
+  std::vector<Item> items;
+  for (const auto& c : f.controls) {
+    items.push_back({1, controlBody(c)});
+  }
+  return formBody(formFields(f), items);
+}
+
+inline Bytes stringTableBody(const scribant::rsc::StringTable& t, const Bytes& extra = {}) {
+  Out o;
+  o.text(t.symbol).u16(static_cast<std::uint16_t>(t.strings.size()));
+  for (const auto& s : t.strings) {
+    o.text(s);
+  }
+  o.raw(extra);
+  return o.bytes();
+}
+
+}  // namespace rsc_test

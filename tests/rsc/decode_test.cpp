@@ -1,0 +1,368 @@
+// The decoder on files it must refuse (not resource files, other major versions, damage of
+// every kind, truncation at every length, random mutations) and on files of a newer minor
+// version, whose additions it skips.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "scribant/rsc/decode.h"
+#include "scribant/rsc/encode.h"
+#include "tests/rsc/block_builder.h"
+#include "tests/rsc/rich_file.h"
+
+namespace {
+
+using namespace scribant::rsc;
+using namespace rsc_test;
+
+bool contains(const std::string& s, const std::string& part) {
+  return s.find(part) != std::string::npos;
+}
+
+// A small file whose offsets the cases below name: a form with two controls, and a string
+// table.
+struct Small {
+  Small() {
+    form.id = 0x10;
+    form.symbol = "F";
+    form.title = "T";
+    form.rect = {1, 2, 3, 4};
+    Control a = defaultControl(ControlKind::Button);
+    a.id = 0x11;
+    a.symbol = "A";
+    a.label = "Go";
+    Control b = defaultControl(ControlKind::CheckBox);
+    b.id = 0x12;
+    b.symbol = "B";
+    form.controls = {a, b};
+    table = {0x20, "S", {"a", "bc"}};
+  }
+
+  // The file with the given parts; the defaults give the file as version 1.0 writes it.
+  Bytes make(std::uint16_t minor = 0) const {
+    std::vector<Item> items;
+    for (const Control& c : form.controls) {
+      items.push_back({1, controlBody(c, c.id == 0x11 ? controlExtra : Bytes{})});
+    }
+    items.insert(items.begin() + 1, extraItems.begin(), extraItems.end());
+    std::vector<Resource> resources{
+        {1, form.id, formBody(formFields(form, fieldsExtra), items, formExtra)},
+        {2, table.id, stringTableBody(table, tableExtra)}};
+    resources.insert(resources.begin() + 1, extraResources.begin(), extraResources.end());
+    return block(1, minor, resources, headerExtra);
+  }
+
+  ResourceFile file() const { return {{form}, {table}}; }
+
+  Form form;
+  StringTable table;
+  Bytes headerExtra, fieldsExtra, formExtra, controlExtra, tableExtra;
+  std::vector<Item> extraItems;
+  std::vector<Resource> extraResources;
+
+  // Offsets in the file as version 1.0 writes it.
+  static constexpr std::size_t kEntry1 = 16, kEntry2 = 28;
+  static constexpr std::size_t kForm = 40;
+  static constexpr std::size_t kFields = kForm + 4;
+  static constexpr std::size_t kFieldsEnd = kFields + 16 + 3 + 3;  // fixed part, "F", "T"
+  static constexpr std::size_t kItemCount = kFieldsEnd;
+  static constexpr std::size_t kItem1 = kItemCount + 2;
+  static constexpr std::size_t kControl1 = kItem1 + 6;
+  static constexpr std::size_t kControl1End = kControl1 + 29 + 3 + 4;  // fixed, "A", "Go"
+  static constexpr std::size_t kControl2 = kControl1End + 6;
+  static constexpr std::size_t kFormEnd = kControl2 + 29 + 3 + 2;  // fixed, "B", ""
+  static constexpr std::size_t kTable = kFormEnd;
+};
+
+TEST(Decode, SmallFileOffsetsAreWhereTheCasesExpectThem) {
+  const Bytes b = Small().make();
+  EXPECT_EQ(b[Small::kFields + 16], 1);  // the form symbol's length
+  EXPECT_EQ(b[Small::kItem1], 1);        // an item of kind control
+  EXPECT_EQ(b[Small::kControl1], 0x11);  // its ID
+  EXPECT_EQ(b[Small::kControl2], 0x12);
+  EXPECT_EQ(b[Small::kTable + 2], 'S');
+  EXPECT_EQ(b.size(), Small::kTable + 3 + 2 + 3 + 4);  // "S", count, "a", "bc"
+  const DecodeResult decoded = decode(b);
+  ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+  EXPECT_EQ(decoded.file(), Small().file());
+}
+
+TEST(Decode, FilesThatAreNotResourceFilesAreRecognised) {
+  const std::vector<Bytes> files{
+      {},
+      {'L', 'R', 'S'},
+      {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {'l', 'r', 's', 'c', 1, 0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0},
+      // The trailer's magic, but one byte short of a trailer.
+      {0, 0, 0, 0, 0, 0, 0, 'L', 'R', 'S', 'C', 'T', 'A', 'I', 'L'},
+  };
+  for (const Bytes& f : files) {
+    const DecodeResult r = decode(f);
+    ASSERT_FALSE(r.ok()) << f.size();
+    EXPECT_EQ(r.error().kind, DecodeErrorKind::NotResourceFile) << f.size();
+    EXPECT_TRUE(contains(r.error().message, "offset 0")) << r.error().message;
+  }
+}
+
+TEST(Decode, OtherMajorVersionsAreRefused) {
+  for (const std::uint16_t major : std::vector<std::uint16_t>{0, 2, 0xFFFF}) {
+    Bytes b = Small().make();
+    put16(b, 4, major);
+    const DecodeResult r = decode(b);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, DecodeErrorKind::UnsupportedVersion);
+    EXPECT_EQ(r.error().offset, 4U);
+    EXPECT_TRUE(contains(r.error().message, "version " + std::to_string(major) + ".0"))
+        << r.error().message;
+  }
+}
+
+TEST(Decode, DamageIsRefusedWithItsOffset) {
+  using S = Small;
+  struct Case {
+    const char* name;
+    std::function<void(Small&, Bytes&)> damage;
+    std::size_t offset;
+    const char* phrase;
+  } cases[] = {
+      {"block size",
+       [](Small&, Bytes& b) { put32(b, 8, static_cast<std::uint32_t>(b.size() + 1)); }, 8,
+       "block size"},
+      {"header size too small", [](Small&, Bytes& b) { put16(b, 12, 15); }, 12, "header size"},
+      {"header size larger than 1.0 writes",
+       [](Small& s, Bytes&) {
+         s.headerExtra = {0, 0};
+       },
+       12, "larger than this version writes"},
+      {"resource count", [](Small&, Bytes& b) { put16(b, 14, 1000); }, 14, "1000 resources"},
+      {"resource inside the table", [](Small&, Bytes& b) { put32(b, S::kEntry1 + 4, 20); },
+       S::kEntry1 + 4, "outside the resources"},
+      {"resource past the block",
+       [](Small&, Bytes& b) { put32(b, S::kEntry2 + 4, static_cast<std::uint32_t>(b.size() + 1)); },
+       S::kEntry2 + 4, "outside the resources"},
+      {"resource size past the block", [](Small&, Bytes& b) { put32(b, S::kEntry2 + 8, 1000); },
+       S::kEntry2 + 8, "run past the end of the block"},
+      {"resources overlap", [](Small&, Bytes& b) { put32(b, S::kEntry2 + 4, S::kForm + 8); },
+       S::kEntry2 + 4, "overlap"},
+      {"zero resource ID", [](Small&, Bytes& b) { put16(b, S::kEntry2 + 2, 0); }, S::kEntry2 + 2,
+       "must not be 0"},
+      {"two forms with one ID",
+       [](Small&, Bytes& b) {
+         put16(b, S::kEntry2, 1);
+         put16(b, S::kEntry2 + 2, 0x10);
+       },
+       S::kEntry2 + 2, "second form with ID 0x0010"},
+      {"unknown resource kind", [](Small&, Bytes& b) { put16(b, S::kEntry2, 9); }, S::kEntry2,
+       "unknown kind 9"},
+      {"form fields past the form", [](Small&, Bytes& b) { put32(b, S::kForm, 1000); }, S::kForm,
+       "runs past the end"},
+      {"form fields cut short", [](Small&, Bytes& b) { put32(b, S::kForm, 10); }, S::kFields + 10,
+       "the flags runs past the end"},
+      {"form symbol past the fields", [](Small&, Bytes& b) { put16(b, S::kFields + 16, 40); },
+       S::kFields + 16, "symbol of 40 bytes runs past the end"},
+      {"unknown form flags", [](Small&, Bytes& b) { put16(b, S::kFields + 10, 0x8001); },
+       S::kFields + 10, "unknown flags 0x8000"},
+      {"bytes after the form's fields",
+       [](Small& s, Bytes&) {
+         s.fieldsExtra = {1, 2, 3};
+       },
+       S::kFieldsEnd, "3 bytes follow"},
+      {"item count", [](Small&, Bytes& b) { put16(b, S::kItemCount, 200); }, S::kItemCount,
+       "200 items do not fit"},
+      {"item size", [](Small&, Bytes& b) { put32(b, S::kItem1 + 2, 5000); }, S::kItem1 + 2,
+       "runs past the end"},
+      {"unknown item kind", [](Small&, Bytes& b) { put16(b, S::kItem1, 5); }, S::kItem1,
+       "unknown kind 5"},
+      {"zero control ID", [](Small&, Bytes& b) { put16(b, S::kControl1, 0); }, S::kControl1,
+       "control 1: a control's ID must not be 0"},
+      {"repeated control ID", [](Small&, Bytes& b) { put16(b, S::kControl2, 0x11); }, S::kControl2,
+       "control 2: the form has another control with ID 0x0011"},
+      {"unknown control kind", [](Small&, Bytes& b) { put16(b, S::kControl1 + 2, 4); },
+       S::kControl1 + 2, "unknown control kind 4"},
+      {"unknown control flags", [](Small&, Bytes& b) { put16(b, S::kControl1 + 16, 0x0007); },
+       S::kControl1 + 16, "unknown flags 0x0004"},
+      {"label past the control", [](Small&, Bytes& b) { put16(b, S::kControl1 + 32, 3); },
+       S::kControl1 + 32, "label of 3 bytes runs past the end (2 bytes left)"},
+      {"bytes after a control", [](Small& s, Bytes&) { s.controlExtra = {9}; }, S::kControl1End,
+       "1 bytes follow"},
+      {"bytes after the items",
+       [](Small& s, Bytes&) {
+         s.formExtra = {0, 0};
+       },
+       S::kFormEnd, "2 bytes follow"},
+      {"string count", [](Small&, Bytes& b) { put16(b, S::kTable + 3, 9); }, S::kTable + 3,
+       "9 strings do not fit"},
+      {"string past the table", [](Small&, Bytes& b) { put16(b, S::kTable + 8, 3); }, S::kTable + 8,
+       "string 2 of 3 bytes runs past the end"},
+      {"bytes after the strings", [](Small& s, Bytes&) { s.tableExtra = {1}; },
+       S::kTable + 3 + 2 + 3 + 4, "1 bytes follow"},
+  };
+  for (const Case& c : cases) {
+    // A case changes either the bytes or the parts the file is made of.
+    Small small;
+    const Bytes original = small.make();
+    Bytes b = original;
+    c.damage(small, b);
+    if (small.make() != original) {
+      b = small.make();
+    }
+    const DecodeResult r = decode(b);
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(r.error().kind, DecodeErrorKind::Damaged) << c.name;
+    EXPECT_EQ(r.error().offset, c.offset) << c.name << ": " << r.error().message;
+    EXPECT_TRUE(contains(r.error().message, "offset " + std::to_string(c.offset) + ": "))
+        << c.name << ": " << r.error().message;
+    EXPECT_TRUE(contains(r.error().message, c.phrase)) << c.name << ": " << r.error().message;
+  }
+}
+
+// What a newer minor version adds is skipped by this reader; the same additions in a file of
+// this reader's own version are damage.
+TEST(Decode, NewerMinorVersionsAddWhatThisReaderSkips) {
+  struct Case {
+    const char* name;
+    std::function<void(Small&)> add;
+    std::function<void(ResourceFile&)> expect;  // changes from the small file's model
+    std::size_t skipped;
+  } cases[] = {
+      {"a larger header",
+       [](Small& s) {
+         s.headerExtra = {1, 2, 3, 4};
+       },
+       nullptr, 0},
+      {"a resource of a new kind",
+       [](Small& s) {
+         s.extraResources = {{7, 0, {1, 2, 3}}};
+       },
+       nullptr, 1},
+      {"an empty resource of a new kind",
+       [](Small& s) {
+         s.extraResources = {{8, 5, {}}};
+       },
+       nullptr, 1},
+      {"new form fields",
+       [](Small& s) {
+         s.fieldsExtra = {1, 2, 3, 4, 5};
+       },
+       nullptr, 0},
+      {"new form items between the controls",
+       [](Small& s) {
+         s.extraItems = {{2, {'s', 't', 'a', 't', 'i', 'c'}}, {3, {}}};
+       },
+       nullptr, 2},
+      {"new data after the form's items", [](Small& s) { s.formExtra = {0xEE}; }, nullptr, 0},
+      {"new control fields",
+       [](Small& s) {
+         s.controlExtra = {1, 2};
+       },
+       nullptr, 0},
+      {"new string table fields",
+       [](Small& s) {
+         s.tableExtra = {0, 0, 0};
+       },
+       nullptr, 0},
+      {"a new control kind",
+       [](Small& s) { s.form.controls[1].kind = static_cast<ControlKind>(9); },
+       [](ResourceFile& f) { f.forms[0].controls[1].kind = static_cast<ControlKind>(9); }, 0},
+  };
+  for (const Case& c : cases) {
+    Small small;
+    c.add(small);
+    const DecodeResult newer = decode(small.make(1));
+    ASSERT_TRUE(newer.ok()) << c.name << ": " << newer.error().message;
+    ResourceFile expected = Small().file();
+    if (c.expect) {
+      c.expect(expected);
+    }
+    EXPECT_EQ(newer.file(), expected) << c.name;
+    EXPECT_EQ(newer.block().minor, 1) << c.name;
+    EXPECT_EQ(newer.block().skipped, c.skipped) << c.name;
+
+    const DecodeResult same = decode(small.make(0));
+    ASSERT_FALSE(same.ok()) << c.name;
+    EXPECT_EQ(same.error().kind, DecodeErrorKind::Damaged) << c.name;
+  }
+}
+
+TEST(Decode, UnknownFlagsOfANewerMinorVersionAreIgnored) {
+  Bytes b = Small().make(3);
+  put16(b, Small::kFields + 10, 0xFFFE);    // not modal, new bits
+  put16(b, Small::kControl1 + 16, 0xFFF1);  // enabled, not visible, new bits
+  const DecodeResult r = decode(b);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  ResourceFile expected = Small().file();
+  expected.forms[0].controls[0].visible = false;
+  EXPECT_EQ(r.file(), expected);
+}
+
+TEST(Decode, EveryTruncationOfAPlainFileIsRefused) {
+  const Bytes whole = encode(richFile());
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    const DecodeResult r = decode(std::span(whole).first(n));
+    ASSERT_FALSE(r.ok()) << n;
+    EXPECT_EQ(r.error().kind, n < 4 ? DecodeErrorKind::NotResourceFile : DecodeErrorKind::Damaged)
+        << n;
+  }
+}
+
+// A resource cut short while the header and table agree with the cut: every read inside the
+// resource must notice the end.
+TEST(Decode, EveryTruncationOfAResourceIsRefused) {
+  const ResourceFile rich = richFile();
+  std::vector<Resource> resources;
+  for (const Form& f : rich.forms) {
+    resources.push_back({1, f.id, formBody(f)});
+  }
+  for (const StringTable& t : rich.stringTables) {
+    resources.push_back({2, t.id, stringTableBody(t)});
+  }
+  for (std::size_t which = 0; which < resources.size(); ++which) {
+    for (std::size_t n = 0; n < resources[which].body.size(); ++n) {
+      std::vector<Resource> cut = resources;
+      cut[which].body.resize(n);
+      const DecodeResult r = decode(block(1, 0, cut));
+      ASSERT_FALSE(r.ok()) << which << " " << n;
+      EXPECT_EQ(r.error().kind, DecodeErrorKind::Damaged);
+      EXPECT_TRUE(contains(r.error().message, "runs past the end") ||
+                  contains(r.error().message, "do not fit"))
+          << which << " " << n << ": " << r.error().message;
+    }
+  }
+}
+
+// Random changes to a few bytes: the decoder either reads a consistent file or refuses it with
+// an offset inside the file; it never reads outside the bytes (the sanitizer build watches).
+TEST(Decode, RandomMutationsAreReadOrRefused) {
+  const Bytes whole = encode(richFile());
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<std::size_t> position(0, whole.size() - 1);
+  std::uniform_int_distribution<int> byte(0, 255), changes(1, 4);
+  std::size_t refused = 0;
+  for (int round = 0; round < 20000; ++round) {
+    Bytes b = whole;
+    for (int i = changes(random); i > 0; --i) {
+      b[position(random)] = static_cast<std::uint8_t>(byte(random));
+    }
+    if (round % 2 == 0) {
+      put32(b, 8, static_cast<std::uint32_t>(b.size()));  // keep the size right: go deeper
+    }
+    const DecodeResult r = decode(b);
+    if (!r.ok()) {
+      ++refused;
+      ASSERT_LE(r.error().offset, b.size());
+      ASSERT_TRUE(contains(r.error().message, "offset " + std::to_string(r.error().offset)))
+          << r.error().message;
+      continue;
+    }
+    if (r.block().minor == 0) {
+      // What was read is a model the encoder stores and reads back unchanged.
+      const DecodeResult again = decode(encode(r.file()));
+      ASSERT_TRUE(again.ok()) << again.error().message;
+      ASSERT_EQ(again.file(), r.file());
+    }
+  }
+  EXPECT_GT(refused, 0U);
+}
+
+}  // namespace

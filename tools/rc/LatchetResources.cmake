@@ -1,0 +1,86 @@
+# Compiling resource sources with latchet-rc, and appending the result to a program.
+#
+#   latchet_compile_resources(<name> SOURCE <file.rsrc> [HEADER <relative/header.h>])
+#     Compiles the source at build time into ${CMAKE_BINARY_DIR}/resources/<name>.rsc and, with
+#     HEADER, writes the header of its IDs to ${CMAKE_BINARY_DIR}/generated/<relative/header.h>.
+#     Defines:
+#       <name>_rsc   a custom target that builds them; its property LATCHET_RSC_FILE is the
+#                    .rsc path
+#       <name>_ids   an INTERFACE library: link it to include the header (the include path is
+#                    ${CMAKE_BINARY_DIR}/generated) and to have it generated first
+#       <name>_RSC_FILE  in the caller's scope: the .rsc path
+#
+#   latchet_append_resources(<executable target> <name>)
+#     After the executable links, appends the compiled resources <name> to it, so that the
+#     program's own file opens as a resource file. The executable is linked again when the
+#     resources change.
+include_guard(GLOBAL)
+
+function(latchet_compile_resources name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SOURCE;HEADER" "")
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "latchet_compile_resources(${name}): unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT ARG_SOURCE)
+    message(FATAL_ERROR "latchet_compile_resources(${name}): SOURCE is required")
+  endif()
+  if(TARGET ${name}_rsc)
+    message(FATAL_ERROR "latchet_compile_resources(${name}): resources '${name}' are already defined")
+  endif()
+  get_filename_component(source "${ARG_SOURCE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  # The source is named relative to the project in messages and in the header's comment.
+  file(RELATIVE_PATH shown "${PROJECT_SOURCE_DIR}" "${source}")
+  if(shown MATCHES "^\\.\\./")
+    set(shown "${source}")
+  endif()
+
+  set(rsc_file "${CMAKE_BINARY_DIR}/resources/${name}.rsc")
+  set(outputs "${rsc_file}")
+  set(arguments "${shown}" -o "${rsc_file}")
+  if(ARG_HEADER)
+    if(IS_ABSOLUTE "${ARG_HEADER}")
+      message(FATAL_ERROR "latchet_compile_resources(${name}): HEADER must be a relative path")
+    endif()
+    set(header "${CMAKE_BINARY_DIR}/generated/${ARG_HEADER}")
+    get_filename_component(header_dir "${header}" DIRECTORY)
+    list(APPEND outputs "${header}")
+    list(APPEND arguments --header "${header}")
+  endif()
+
+  get_filename_component(rsc_dir "${rsc_file}" DIRECTORY)
+  set(make_dirs ${CMAKE_COMMAND} -E make_directory "${rsc_dir}" ${header_dir})
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${make_dirs}
+    COMMAND latchet-rc ${arguments}
+    DEPENDS latchet-rc "${source}"
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    COMMENT "Compiling resources ${shown}"
+    VERBATIM)
+  add_custom_target(${name}_rsc DEPENDS ${outputs})
+  set_target_properties(${name}_rsc PROPERTIES
+    LATCHET_RSC_FILE "${rsc_file}"
+    LATCHET_RSC_SOURCE "${shown}")
+
+  add_library(${name}_ids INTERFACE)
+  target_include_directories(${name}_ids INTERFACE "${CMAKE_BINARY_DIR}/generated")
+  add_dependencies(${name}_ids ${name}_rsc)
+
+  set(${name}_RSC_FILE "${rsc_file}" PARENT_SCOPE)
+endfunction()
+
+function(latchet_append_resources target name)
+  if(NOT TARGET ${name}_rsc)
+    message(FATAL_ERROR "latchet_append_resources(${target} ${name}): no resources '${name}' (call latchet_compile_resources first)")
+  endif()
+  get_target_property(rsc_file ${name}_rsc LATCHET_RSC_FILE)
+  get_target_property(shown ${name}_rsc LATCHET_RSC_SOURCE)
+  add_dependencies(${target} ${name}_rsc)
+  # A new block means linking again: the linker writes the program afresh, then it is appended.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${rsc_file}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND latchet-rc "${shown}" --append "$<TARGET_FILE:${target}>"
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    COMMENT "Appending resources ${shown} to ${target}"
+    VERBATIM)
+endfunction()

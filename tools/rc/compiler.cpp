@@ -1,0 +1,456 @@
+#include "tools/rc/compiler.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+#include <span>
+
+#include "scribant/rsc/names.h"
+#include "tools/rc/language.h"
+#include "tools/rc/lexer.h"
+
+namespace rc {
+
+namespace {
+
+namespace rsc = scribant::rsc;
+
+using Keywords = std::span<const std::string_view>;
+
+constexpr std::size_t kMaxCount = std::numeric_limits<std::uint16_t>::max();
+
+// Thrown after a fault that leaves the parser out of step: the block being read skips ahead to
+// its next keyword.
+struct Resync {};
+
+// -?(0x[hex]+|[decimal]+); nothing when the text is not a number. Values beyond any field's
+// range come back as such (capped) and are refused by the range check.
+std::optional<std::int64_t> parseNumber(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && text[0] == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  constexpr std::int64_t kHuge = std::int64_t{1} << 40;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    }
+    if (digit < 0) {
+      return std::nullopt;
+    }
+    value = std::min(kHuge, value * base + digit);
+  }
+  return negative ? -value : value;
+}
+
+bool looksNumeric(const Token& t) {
+  return t.kind == Token::Kind::Atom && !t.text.empty() &&
+         ((t.text[0] >= '0' && t.text[0] <= '9') || t.text[0] == '-');
+}
+
+bool isWord(const Token& t, std::string_view word) {
+  return t.kind == Token::Kind::Atom && t.text == word;
+}
+
+bool isOneOf(const Token& t, Keywords words) {
+  return t.kind == Token::Kind::Atom &&
+         std::find(words.begin(), words.end(), t.text) != words.end();
+}
+
+struct Range {
+  std::int64_t low, high;
+};
+constexpr Range kU16{0, 0xFFFF};
+constexpr Range kS16{-0x8000, 0x7FFF};
+constexpr Range kU8{0, 0xFF};
+
+constexpr std::string_view kTopLevel[] = {"form", "strings"};
+constexpr std::string_view kFormKeywords[] = {"rect",     "title",       "frame",  "modal",
+                                              "textfont", "fieldfont",   "button", "pushbutton",
+                                              "checkbox", "repeatbutton"};
+constexpr std::string_view kControlKeywords[] = {"label", "rect",     "font",     "group",
+                                                 "frame", "diameter", "value",    "min",
+                                                 "max",   "justify",  "disabled", "hidden"};
+// Keywords that cannot appear inside a control: one there means its '}' is missing.
+constexpr std::string_view kAfterControl[] = {"button",   "pushbutton", "checkbox", "repeatbutton",
+                                              "form",     "strings",    "title",    "modal",
+                                              "textfont", "fieldfont"};
+
+class Parser {
+ public:
+  Parser(std::vector<Token> tokens, Compiled& out) : tokens_(std::move(tokens)), out_(out) {}
+
+  void run() {
+    while (peek().kind != Token::Kind::End) {
+      const Token t = next();
+      try {
+        if (isWord(t, "form")) {
+          form(t);
+        } else if (isWord(t, "strings")) {
+          strings();
+        } else if (t.kind == Token::Kind::Close) {
+          error(t.at, "'}' without a matching '{'");
+        } else {
+          fail(t.at, "expected 'form' or 'strings', found " + describe(t));
+        }
+      } catch (const Resync&) {
+        skipTo(kTopLevel);
+      }
+    }
+    if (out_.file.forms.size() + out_.file.stringTables.size() > kMaxCount) {
+      error(peek().at, "more than 65535 resources in one file");
+    }
+  }
+
+ private:
+  struct Named {
+    std::string name;  // empty when the symbol was invalid
+    Location at;
+  };
+
+  // --- tokens
+
+  const Token& peek() const { return tokens_[pos_]; }
+  Token next() {
+    const Token& t = tokens_[pos_];
+    if (t.kind != Token::Kind::End) {
+      ++pos_;
+    }
+    return t;
+  }
+
+  void error(Location at, std::string message) { out_.errors.push_back({at, std::move(message)}); }
+  [[noreturn]] void fail(Location at, std::string message) {
+    error(at, std::move(message));
+    throw Resync{};
+  }
+
+  // Skips to the next of the keywords outside nested braces, to the '}' that closes the current
+  // block, or to the end.
+  void skipTo(Keywords keywords) {
+    int depth = 0;
+    while (true) {
+      const Token& t = peek();
+      if (t.kind == Token::Kind::End || (depth == 0 && t.kind == Token::Kind::Close) ||
+          (depth == 0 && isOneOf(t, keywords))) {
+        return;
+      }
+      depth += t.kind == Token::Kind::Open ? 1 : t.kind == Token::Kind::Close ? -1 : 0;
+      next();
+    }
+  }
+
+  // Reads a block's properties up to its '}'. property() is given each keyword, already
+  // consumed; reading resumes at the next keyword after a fault. A terminator (a keyword of an
+  // enclosing level) ends the block as a missing '}' would be noticed.
+  template <class Property>
+  void block(const std::string& what, Keywords keywords, Keywords terminators, Property property) {
+    const Token open = next();
+    if (open.kind != Token::Kind::Open) {
+      fail(open.at, "expected '{' to open " + what + ", found " + describe(open));
+    }
+    while (true) {
+      const Token& t = peek();
+      if (t.kind == Token::Kind::Close) {
+        next();
+        return;
+      }
+      if (t.kind == Token::Kind::End || (isOneOf(t, terminators) && !isOneOf(t, keywords))) {
+        error(open.at, "the '{' of " + what + " is not closed (before " + describe(t) + ")");
+        return;
+      }
+      const Token keyword = next();
+      try {
+        if (keyword.kind != Token::Kind::Atom) {
+          fail(keyword.at, "unexpected " + describe(keyword) + " in " + what);
+        }
+        if (!isOneOf(keyword, keywords)) {
+          fail(keyword.at, "unknown keyword " + describe(keyword) + " in " + what);
+        }
+        property(keyword);
+      } catch (const Resync&) {
+        skipTo(keywords);
+      }
+    }
+  }
+
+  // Notes a property; a second one is a fault (the later value is kept, to go on checking).
+  void once(std::map<std::string, Location>& seen, const Token& keyword, const std::string& what) {
+    const auto [it, inserted] = seen.emplace(keyword.text, keyword.at);
+    if (!inserted) {
+      error(keyword.at, "'" + keyword.text + "' is given twice in " + what + " (first at " +
+                            formatLocation(it->second) + ")");
+    }
+  }
+
+  // --- values
+
+  // A number in range; nothing (the fault noted) when it is not one.
+  std::optional<std::int64_t> number(const std::string& what, Range range) {
+    const Token& t = peek();
+    if (!looksNumeric(t)) {
+      fail(t.at, "expected " + what + " (a number), found " + describe(t));
+    }
+    next();
+    const auto value = parseNumber(t.text);
+    if (!value) {
+      error(t.at, "bad number " + describe(t) + " for " + what);
+      return std::nullopt;
+    }
+    if (*value < range.low || *value > range.high) {
+      error(t.at, t.text + " is out of range for " + what + " (" + std::to_string(range.low) +
+                      " to " + std::to_string(range.high) + ")");
+      return std::nullopt;
+    }
+    return value;
+  }
+  std::uint16_t u16(const std::string& what) {
+    return static_cast<std::uint16_t>(number(what, kU16).value_or(0));
+  }
+  std::int16_t s16(const std::string& what) {
+    return static_cast<std::int16_t>(number(what, kS16).value_or(0));
+  }
+
+  // A name from the words, or a number in range.
+  std::uint16_t named(const std::string& what, std::span<const Word> words, Range range) {
+    const Token& t = peek();
+    if (looksNumeric(t)) {
+      return static_cast<std::uint16_t>(number(what, range).value_or(0));
+    }
+    if (t.kind != Token::Kind::Atom) {
+      fail(t.at,
+           "expected a " + what + " (" + listOf(words) + " or a number), found " + describe(t));
+    }
+    next();
+    if (const auto v = lookUp(words, t.text)) {
+      return *v;
+    }
+    error(t.at, "unknown " + what + " " + describe(t) + " (" + listOf(words) + " or a number)");
+    return 0;
+  }
+
+  // A resource's or control's ID: nonzero, and new among those in ids.
+  std::uint16_t id(const std::string& what, std::map<std::uint16_t, Location>& ids,
+                   const std::string& among) {
+    const Location at = peek().at;
+    const auto v = number("the ID of " + what, kU16);
+    if (!v) {
+      return 0;
+    }
+    const auto value = static_cast<std::uint16_t>(*v);
+    if (value == 0) {
+      error(at, "the ID of " + what + " must not be 0");
+      return 0;
+    }
+    const auto [it, inserted] = ids.emplace(value, at);
+    if (!inserted) {
+      error(at, "ID " + rsc::hexId(value) + " is already used by another " + among + " (at " +
+                    formatLocation(it->second) + ")");
+    }
+    return value;
+  }
+
+  // The symbol after a kind keyword: it is defined here, so it must be new.
+  Named symbol(const std::string& what) {
+    const Token& t = peek();
+    if (t.kind != Token::Kind::Atom) {
+      fail(t.at, "expected the symbol of " + what + ", found " + describe(t));
+    }
+    next();
+    if (const auto fault = symbolFault(t.text)) {
+      error(t.at, "invalid symbol " + describe(t) + ": " + *fault);
+      return {{}, t.at};
+    }
+    const auto [it, inserted] = symbols_.emplace(t.text, t.at);
+    if (!inserted) {
+      error(t.at, "the symbol '" + t.text + "' is already defined (at " +
+                      formatLocation(it->second) + ")");
+    }
+    return {t.text, t.at};
+  }
+
+  void define(const Named& symbol, std::uint16_t id) {
+    if (!symbol.name.empty()) {
+      out_.symbols.push_back({symbol.name, id, symbol.at});
+    }
+  }
+
+  std::string text(const std::string& what) {
+    const Token& t = peek();
+    if (t.kind != Token::Kind::String) {
+      fail(t.at, "expected " + what + " (a quoted string), found " + describe(t));
+    }
+    next();
+    if (t.text.size() > kMaxCount) {
+      error(t.at, what + " is " + std::to_string(t.text.size()) +
+                      " bytes long; a text holds at most 65535");
+    }
+    return t.text;
+  }
+
+  rsc::Rect rect() {
+    rsc::Rect r;
+    r.x = s16("the rect's x");
+    r.y = s16("the rect's y");
+    r.width = s16("the rect's width");
+    r.height = s16("the rect's height");
+    return r;
+  }
+
+  // --- resources
+
+  void form(const Token& keyword) {
+    rsc::Form f;
+    const Named name = symbol("a form");
+    f.symbol = name.name;
+    const std::string what = f.symbol.empty() ? "the form" : "form '" + f.symbol + "'";
+    f.id = id(what, formIds_, "form");
+    define(name, f.id);
+    std::map<std::string, Location> seen;
+    std::map<std::uint16_t, Location> controlIds;
+    block(what, kFormKeywords, kTopLevel, [&](const Token& k) {
+      if (const auto kind = lookUp(controlKindWords(), k.text)) {
+        if (f.controls.size() == kMaxCount) {
+          error(k.at, what + " has more than 65535 controls");
+        }
+        f.controls.push_back(control(k, static_cast<rsc::ControlKind>(*kind), controlIds));
+        return;
+      }
+      once(seen, k, what);
+      if (k.text == "rect") {
+        f.rect = rect();
+      } else if (k.text == "title") {
+        f.title = text("the title");
+      } else if (k.text == "frame") {
+        f.frameType = named("frame", frameWords(), kU16);
+      } else if (k.text == "modal") {
+        f.modal = true;
+      } else if (k.text == "textfont") {
+        f.staticTextFont = named("font", fontWords(), kU16);
+      } else if (k.text == "fieldfont") {
+        f.fieldFont = named("font", fontWords(), kU16);
+      }
+    });
+    if (!seen.contains("rect")) {
+      error(keyword.at, what + " has no rect");
+    }
+    out_.file.forms.push_back(std::move(f));
+  }
+
+  rsc::Control control(const Token& keyword, rsc::ControlKind kind,
+                       std::map<std::uint16_t, Location>& ids) {
+    rsc::Control c = rsc::defaultControl(kind);
+    const Named name = symbol("a " + keyword.text);
+    c.symbol = name.name;
+    const std::string what =
+        c.symbol.empty() ? "the " + keyword.text : keyword.text + " '" + c.symbol + "'";
+    c.id = id(what, ids, "control of this form");
+    define(name, c.id);
+    std::map<std::string, Location> seen;
+    block(what, kControlKeywords, kAfterControl, [&](const Token& k) {
+      once(seen, k, what);
+      if (k.text == "label") {
+        c.label = text("the label");
+      } else if (k.text == "rect") {
+        c.rect = rect();
+      } else if (k.text == "font") {
+        c.font = named("font", fontWords(), kU16);
+      } else if (k.text == "group") {
+        c.group = u16("the group");
+      } else if (k.text == "frame") {
+        c.frameType = named("frame", frameWords(), kU16);
+      } else if (k.text == "diameter") {
+        c.frameDiam = u16("the frame diameter");
+      } else if (k.text == "value") {
+        c.value = s16("the value");
+      } else if (k.text == "min") {
+        c.minValue = s16("the minimum value");
+      } else if (k.text == "max") {
+        c.maxValue = s16("the maximum value");
+      } else if (k.text == "justify") {
+        c.textJust = static_cast<std::uint8_t>(named("justification", justifyWords(), kU8));
+      } else if (k.text == "disabled") {
+        c.enabled = false;
+      } else if (k.text == "hidden") {
+        c.visible = false;
+      }
+    });
+    if (!seen.contains("diameter")) {
+      c.frameDiam = rsc::defaultFrameDiam(c.frameType);
+    }
+    if (!seen.contains("rect")) {
+      error(keyword.at, what + " has no rect");
+    }
+    return c;
+  }
+
+  void strings() {
+    rsc::StringTable t;
+    const Named name = symbol("a string table");
+    t.symbol = name.name;
+    const std::string what =
+        t.symbol.empty() ? "the string table" : "string table '" + t.symbol + "'";
+    t.id = id(what, tableIds_, "string table");
+    define(name, t.id);
+    const Token open = next();
+    if (open.kind != Token::Kind::Open) {
+      fail(open.at, "expected '{' to open " + what + ", found " + describe(open));
+    }
+    while (true) {
+      const Token& s = peek();
+      if (s.kind == Token::Kind::Close) {
+        next();
+        break;
+      }
+      if (s.kind == Token::Kind::End || isOneOf(s, kTopLevel)) {
+        error(open.at, "the '{' of " + what + " is not closed (before " + describe(s) + ")");
+        break;
+      }
+      if (s.kind != Token::Kind::String) {
+        error(s.at, "expected a quoted string in " + what + ", found " + describe(s));
+        next();
+        continue;
+      }
+      if (t.strings.size() == kMaxCount) {
+        error(s.at, what + " has more than 65535 strings");
+      }
+      t.strings.push_back(text("the string"));
+    }
+    out_.file.stringTables.push_back(std::move(t));
+  }
+
+  std::vector<Token> tokens_;
+  std::size_t pos_ = 0;
+  Compiled& out_;
+  std::map<std::string, Location> symbols_;
+  std::map<std::uint16_t, Location> formIds_, tableIds_;
+};
+
+}  // namespace
+
+Compiled compile(std::string_view source) {
+  Compiled out;
+  std::vector<Token> tokens = tokenize(source, out.errors);
+  Parser(std::move(tokens), out).run();
+  std::stable_sort(out.errors.begin(), out.errors.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.at < b.at; });
+  return out;
+}
+
+}  // namespace rc

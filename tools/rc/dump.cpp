@@ -1,0 +1,144 @@
+#include "tools/rc/dump.h"
+
+#include <cstdio>
+
+#include "scribant/rsc/names.h"
+#include "tools/rc/language.h"
+
+namespace rc {
+
+namespace {
+
+namespace rsc = scribant::rsc;
+
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (u < 0x20 || u >= 0x7F) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", u);
+      out += buffer;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// A symbol that is not a valid one is shown quoted, so that the reader sees exactly what it is
+// (the compiler refuses it).
+std::string symbol(const std::string& s) {
+  return symbolFault(s) ? quoted(s) : s;
+}
+
+std::string rect(const rsc::Rect& r) {
+  return "rect " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) +
+         " " + std::to_string(r.height);
+}
+
+void control(std::string& out, const rsc::Control& c) {
+  const std::string kind = nameOf(controlKindWords(), static_cast<std::uint16_t>(c.kind));
+  out += "  " + kind + " " + symbol(c.symbol) + " " + rsc::hexId(c.id) + " {\n";
+  const auto line = [&](const std::string& s) { out += "    " + s + "\n"; };
+  if (!c.label.empty()) {
+    line("label " + quoted(c.label));
+  }
+  line(rect(c.rect));
+  if (c.font != 0) {
+    line("font " + nameOf(fontWords(), c.font));
+  }
+  if (c.group != 0) {
+    line("group " + std::to_string(c.group));
+  }
+  if (c.frameType != rsc::defaultFrameType(c.kind)) {
+    line("frame " + nameOf(frameWords(), c.frameType));
+  }
+  if (c.frameDiam != rsc::defaultFrameDiam(c.frameType)) {
+    line("diameter " + std::to_string(c.frameDiam));
+  }
+  if (c.value != 0) {
+    line("value " + std::to_string(c.value));
+  }
+  if (c.minValue != 0) {
+    line("min " + std::to_string(c.minValue));
+  }
+  if (c.maxValue != 0) {
+    line("max " + std::to_string(c.maxValue));
+  }
+  if (c.textJust != 0) {
+    line("justify " + nameOf(justifyWords(), c.textJust));
+  }
+  if (!c.enabled) {
+    line("disabled");
+  }
+  if (!c.visible) {
+    line("hidden");
+  }
+  out += "  }\n";
+}
+
+std::string count(std::size_t n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string dumpSource(const rsc::ResourceFile& file) {
+  std::string out;
+  for (const rsc::Form& f : file.forms) {
+    out += out.empty() ? "" : "\n";
+    out += "form " + symbol(f.symbol) + " " + rsc::hexId(f.id) + " {\n";
+    out += "  " + rect(f.rect) + "\n";
+    if (!f.title.empty()) {
+      out += "  title " + quoted(f.title) + "\n";
+    }
+    out += "  frame " + nameOf(frameWords(), f.frameType) + "\n";
+    if (f.modal) {
+      out += "  modal\n";
+    }
+    if (f.staticTextFont != 0) {
+      out += "  textfont " + nameOf(fontWords(), f.staticTextFont) + "\n";
+    }
+    if (f.fieldFont != 0) {
+      out += "  fieldfont " + nameOf(fontWords(), f.fieldFont) + "\n";
+    }
+    for (const rsc::Control& c : f.controls) {
+      control(out, c);
+    }
+    out += "}\n";
+  }
+  for (const rsc::StringTable& t : file.stringTables) {
+    out += out.empty() ? "" : "\n";
+    out += "strings " + symbol(t.symbol) + " " + rsc::hexId(t.id) + " {\n";
+    for (const std::string& s : t.strings) {
+      out += "  " + quoted(s) + "\n";
+    }
+    out += "}\n";
+  }
+  return out;
+}
+
+std::string dumpText(const rsc::ResourceFile& file, const rsc::BlockInfo& block) {
+  std::string out = "# resource file version " + std::to_string(block.major) + "." +
+                    std::to_string(block.minor) + ", " + std::to_string(block.size) + " bytes";
+  out += block.appended ? ", appended to a program at offset " + std::to_string(block.offset)
+                        : std::string(", plain");
+  out += "\n# " + count(file.forms.size(), "form") + ", " +
+         count(file.stringTables.size(), "string table");
+  if (block.skipped != 0) {
+    out += "; " + std::to_string(block.skipped) +
+           " resources or items of kinds unknown to this reader skipped";
+  }
+  out += "\n\n";
+  return out + dumpSource(file);
+}
+
+}  // namespace rc
