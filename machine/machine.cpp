@@ -51,6 +51,7 @@ void Machine::boot() {
   argc_ = 0;
   argv_ = nullptr;
   dos_.install(*this);
+  resident_ = ParagraphAllocator(memory_map::kResidentStart, memory_map::kResidentEnd);
   for (int k = 0; k < kMaxCallDepth; ++k) {
     traps_.installReturnPoint(
         FarAddr(memory_map::kProgramCode, static_cast<std::uint16_t>(kFirstReturnPoint + 2 * k)),
@@ -198,7 +199,8 @@ FarAddr Machine::sectionBase(Section section) const {
 }
 
 void Machine::loadProgram(const std::vector<std::string>& args) {
-  const ProgramImage& image = ProgramImage::linked();
+  ProgramImage& image = ProgramImage::linked();
+  image.seal();
   const std::size_t dgroup = sectionBase(Section::Bss).offset() + image.size(Section::Bss);
   if (dgroup > 0x10000U || image.size(Section::Gate) > 0x10000U) {
     throw MachineFault("the program's data does not fit its segment");

@@ -12,6 +12,7 @@
 #include "machine/dos.h"
 #include "machine/far_ptr.h"
 #include "machine/memory.h"
+#include "machine/paragraphs.h"
 #include "machine/registers.h"
 #include "machine/traps.h"
 
@@ -61,6 +62,8 @@ class Machine {
   Console& console() { return console_; }
   Dos& dos() { return dos_; }
   CrtState& crt() { return crt_; }
+  // The memory that resident programs take for themselves before the program is loaded.
+  ParagraphAllocator& residentMemory() { return resident_; }
 
   // Power on: memory and registers cleared, the vector table, DOS and the program's return
   // points installed. Resident programs install themselves after this and before the program
@@ -140,6 +143,7 @@ class Machine {
   TrapTable traps_;
   Console console_;
   Dos dos_;
+  ParagraphAllocator resident_;
   CrtState crt_;
   bool programLoaded_ = false;
   int callDepth_ = 0;

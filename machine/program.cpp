@@ -11,6 +11,9 @@ ProgramImage& ProgramImage::linked() {
 }
 
 std::uint16_t ProgramImage::reserve(Section section, std::size_t size, const void* initial) {
+  if (sealed_) {
+    throw MachineFault("a static of the program was declared after the program was loaded");
+  }
   std::size_t& used = sizes_[static_cast<int>(section)];
   const std::size_t offset = (used + 1U) & ~std::size_t{1};
   if (offset + size > 0x10000U) {

@@ -27,6 +27,9 @@ class ProgramImage {
   std::uint16_t reserve(Section section, std::size_t size, const void* initial);
 
   std::size_t size(Section section) const;
+  // Once a program has been loaded its image is complete: a static declared later (anywhere
+  // but at namespace scope) would have no bytes, so reserving then faults.
+  void seal() { sealed_ = true; }
   // Writes every section's initial contents into memory at the given section bases.
   void load(Memory& memory, FarAddr data, FarAddr bss, FarAddr gate) const;
 
@@ -38,6 +41,7 @@ class ProgramImage {
   };
   std::vector<Piece> pieces_;
   std::size_t sizes_[3] = {0, 0, 0};
+  bool sealed_ = false;
 };
 
 // A reference to a T in memory: reads and writes copy, so any T may sit at any address.

@@ -17,6 +17,15 @@ constexpr std::uint8_t kFirstVector = 0x60;
 constexpr std::uint8_t kLastVector = 0x67;
 constexpr std::uint8_t kSignature[12] = {11, 'T', 'a', 'v', 'o', 'l', 'a', 'n', ' ', 'A', 'P', 'I'};
 
+// The environment's own block of resident memory.
+std::uint16_t takeBlock(machine::Machine& m, std::uint16_t paragraphs) {
+  const std::uint16_t segment = m.residentMemory().allocate(paragraphs);
+  if (segment == 0) {
+    throw std::runtime_error("not enough resident memory for the environment");
+  }
+  return segment;
+}
+
 std::uint8_t chooseVector(const machine::Machine& m, const Options& options) {
   if (options.vector) {
     if (*options.vector < kFirstVector || *options.vector > kLastVector) {
@@ -37,13 +46,17 @@ std::uint8_t chooseVector(const machine::Machine& m, const Options& options) {
 Environment::Environment(machine::Machine& m, Options options)
     : machine_(m),
       options_(std::move(options)),
-      heap_(m, machine::memory_map::kResidentStart, machine::memory_map::kResidentEnd),
+      block_(takeBlock(m, options_.residentParagraphs)),
+      heap_(m, block_, static_cast<std::uint16_t>(block_ + options_.residentParagraphs)),
       queue_(options_.queueCapacity),
       keyboardUi_(options_.keyboardUiEnabled) {
   installResident();
 }
 
-Environment::~Environment() { machine_.traps().remove(entryPoint()); }
+Environment::~Environment() {
+  machine_.traps().remove(entryPoint());
+  machine_.residentMemory().release(block_);
+}
 
 void Environment::installResident() {
   vector_ = chooseVector(machine_, options_);

@@ -31,6 +31,8 @@ struct Options {
   std::optional<std::uint8_t> vector;
   bool keyboardUiEnabled = true;  // the keyboard user interface at power-on
   std::size_t queueCapacity = EventQueue::kDefaultCapacity;
+  // The paragraphs of resident memory the environment takes for its records (64 KiB each).
+  std::uint16_t residentParagraphs = 0x2000;
   // DOS drive letters and the host directories they stand for ('C' -> "/home/me/dos").
   // Paths without a drive letter are host paths as they stand.
   std::map<char, std::string> drives;
@@ -124,6 +126,7 @@ class Environment {
   machine::Machine& machine_;
   Options options_;
   std::uint8_t vector_ = 0;
+  std::uint16_t block_ = 0;  // the first segment of its resident block
   machine::FarAddr header_;
   ResidentHeap heap_;
   EventQueue queue_;
