@@ -28,7 +28,8 @@ void putUtf8(Bytes& b, const std::string& s) {
 }
 
 // A PSF1 font of 256 glyphs, 2 rows high; glyph g is the bytes g and ~g. Its table gives glyph
-// 0x41 'A' and U+0391, glyph 7 U+FFFD, and glyph 0x42 a sequence only ('B' + U+0301).
+// 0x41 'A' and U+0391 (and glyph 0xC0 'A' again), glyph 7 U+FFFD, and glyph 0x42 a sequence only
+// ('B' + U+0301).
 Bytes psf1(bool withTable = true) {
   Bytes b = {0x36, 0x04, static_cast<std::uint8_t>(withTable ? 0x02 : 0x00), 2};
   for (unsigned g = 0; g < 256; ++g) {
@@ -42,6 +43,8 @@ Bytes psf1(bool withTable = true) {
         put16(b, 0x391);
       } else if (g == 7) {
         put16(b, 0xFFFD);
+      } else if (g == 0xC0) {
+        put16(b, 0x41);  // a second glyph for 'A': the first one counts
       } else if (g == 0x42) {
         put16(b, 0xFFFE);
         put16(b, 0x42);
@@ -57,7 +60,7 @@ Bytes psf1(bool withTable = true) {
 
 // A PSF2 font of 4 glyphs, 12x3 (two bytes a row); glyph g's bytes are all g + 1. Its table:
 // glyph 0 'a' and U+00E9, glyph 1 U+20AC (3 bytes of UTF-8), glyph 2 U+1F600 (4 bytes) and a
-// sequence, glyph 3 nothing.
+// sequence, glyph 3 'a' again.
 Bytes psf2(bool withTable = true, std::uint32_t headerSize = 32) {
   Bytes b = {0x72, 0xB5, 0x4A, 0x86};
   put32(b, 0);
@@ -77,7 +80,7 @@ Bytes psf2(bool withTable = true, std::uint32_t headerSize = 32) {
     putUtf8(b,
             "\xF0\x9F\x98\x80\xFE"
             "e\xCC\x81\xFF");
-    putUtf8(b, "\xFF");
+    putUtf8(b, "a\xFF");  // a second glyph for 'a': the first one counts
   }
   return b;
 }

@@ -29,11 +29,12 @@ TEST(WrapText, BreaksAtSpacesAndInsideWordsTooLongForALine) {
       {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
       {"ab abcdefgh", 4, {"ab", "abcd", "efgh"}},
       {"abcde fg", 4, {"abcd", "e fg"}},
-      {"a  b", 10, {"a  b"}},        // spaces inside a line are kept
-      {"ab   cd", 3, {"ab", "cd"}},  // the run of spaces at a break is dropped
-      {"  ab", 10, {"  ab"}},        // leading spaces are kept
-      {"ab  ", 4, {"ab  "}},         // trailing spaces that fit are kept
-      {"abcd  ", 4, {"abcd"}},       // ... those at a break are not
+      {"a  b", 10, {"a  b"}},                   // spaces inside a line are kept
+      {"ab   cd", 3, {"ab", "cd"}},             // the run of spaces at a break is dropped
+      {"  ab", 10, {"  ab"}},                   // leading spaces are kept
+      {"   abcdef", 4, {"   a", "bcde", "f"}},  // ... also when the first word does not fit
+      {"ab  ", 4, {"ab  "}},                    // trailing spaces that fit are kept
+      {"abcd  ", 4, {"abcd"}},                  // ... those at a break are not
       {"ab\ncd", 10, {"ab", "cd"}},
       {"ab\n", 10, {"ab", ""}},
       {"\n", 10, {"", ""}},
