@@ -47,6 +47,9 @@ void Trace::end() {
   if (sink_ && !entries_.empty()) {
     sink_(entries_.back().line());
   }
+  if (!keep_) {
+    entries_.clear();
+  }
 }
 
 std::vector<const TraceEntry*> Trace::of(const std::string& service) const {

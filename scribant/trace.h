@@ -42,11 +42,15 @@ class Trace {
 
   // Every finished entry also goes to this sink, as a line (the person's trace).
   void setSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+  // Whether finished entries are kept for entries() (on by default; a long run that only
+  // writes its trace to a sink turns it off).
+  void setKeep(bool keep) { keep_ = keep; }
 
  private:
   std::uint64_t next_ = 1;
   std::vector<TraceEntry> entries_;
   std::function<void(const std::string&)> sink_;
+  bool keep_ = true;
 };
 
 }  // namespace scribant

@@ -1,0 +1,80 @@
+#include "simulator/options.h"
+
+namespace simulator {
+
+namespace {
+
+// "--name VALUE" or "--name=VALUE": the value, or nothing when this is not the option.
+bool takeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+               std::optional<std::string>& value, std::string& error) {
+  const std::string& arg = args[i];
+  if (arg == name) {
+    if (i + 1 >= args.size()) {
+      error = name + " needs a value";
+      return true;
+    }
+    value = args[++i];
+  } else if (arg.rfind(name + "=", 0) == 0) {
+    value = arg.substr(name.size() + 1);
+  } else {
+    return false;
+  }
+  if (value->empty()) {
+    error = name + " needs a value";
+  }
+  return true;
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+  ParsedOptions parsed;
+  Options& o = parsed.options;
+  std::string& error = parsed.error;
+  for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
+    std::optional<std::string> fault;
+    if (args[i] == "--help" || args[i] == "-h") {
+      o.help = true;
+    } else if (args[i] == "--no-scribant") {
+      o.noScribant = true;
+    } else if (takeValue(args, i, "--script", o.script, error) ||
+               takeValue(args, i, "--snap", o.snap, error) ||
+               takeValue(args, i, "--trace", o.trace, error)) {
+    } else if (takeValue(args, i, "--fail", fault, error)) {
+      if (fault) {
+        o.faults.push_back(*fault);
+      }
+    } else if (args[i].rfind("-", 0) == 0) {
+      error = "unknown option " + args[i];
+    } else {
+      error = "unexpected argument " + args[i] + " (the program takes no arguments)";
+    }
+  }
+  return parsed;
+}
+
+std::string usage() {
+  return R"(Usage: latchet [options]
+
+Runs the Latchet lock application on the simulated DOS pen computer, with the Scribant pen
+environment resident.
+
+Options:
+  --script FILE       play FILE as the pen and keyboard input (the headless device); the
+                      script language is described in docs/script.md
+  --snap FILE.png     write a picture of the display when the program ends
+  --trace FILE        write a line for every service call to FILE ("-": standard error)
+  --fail SERVICE=CODE[@N]
+                      make SERVICE fail with error CODE on every call, or only on its Nth
+                      call; may be given more than once
+  --no-scribant       boot with no environment resident
+  --help              show this text
+
+Exit status: the program's own (0 after a normal end; 255 when no environment is found; the
+initialisation error's code otherwise), 2 for a bad command line or script (nothing runs),
+125 when the simulator itself fails during the run (a snapshot that cannot be written, a
+machine fault).
+)";
+}
+
+}  // namespace simulator

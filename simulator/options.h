@@ -1,0 +1,28 @@
+// The simulator's command line. The loader consumes these options; the program itself reads
+// only its own path.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace simulator {
+
+struct Options {
+  std::optional<std::string> script;  // --script FILE: the headless device plays it
+  std::optional<std::string> snap;    // --snap FILE.png: the display when the program ends
+  std::optional<std::string> trace;   // --trace FILE, "-" for standard error
+  std::vector<std::string> faults;    // --fail SERVICE=CODE[@N], in order
+  bool noScribant = false;            // --no-scribant: no environment resident
+  bool help = false;
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the command line is sound
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace simulator

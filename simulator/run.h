@@ -1,0 +1,18 @@
+// Booting the simulated pen computer and running the program on it.
+#pragma once
+
+#include "machine/machine.h"
+#include "simulator/options.h"
+
+namespace simulator {
+
+inline constexpr int kUsageError = 2;
+inline constexpr int kSimulatorFailure = 125;
+
+// Runs the program with the options; the process's exit status.
+int run(const Options& options, machine::Machine::ProgramEntry entry, const std::string& path);
+
+// The full path of the running executable, as DOS gives a program its own path.
+std::string programPath(const char* argv0);
+
+}  // namespace simulator
