@@ -235,13 +235,23 @@ void Painter::text(int x, int y, std::string_view bytes, const Font& font, const
     const std::int64_t colFrom = std::max<std::int64_t>(0, std::int64_t{clip_.x} - cellX);
     const std::int64_t colTo =
         std::min<std::int64_t>(font.width, std::int64_t{clip_.right()} - cellX);
-    const auto ch = static_cast<std::uint8_t>(c);
-    for (std::int64_t gy = rowFrom; gy < rowTo; ++gy) {
-      const auto py = static_cast<int>(y + gy);
-      for (std::int64_t gx = colFrom; gx < colTo; ++gx) {
-        const auto px = static_cast<int>(cellX + gx);
-        if (font.bit(ch, static_cast<int>(gx), static_cast<int>(gy)) && pattern.bit(px, py)) {
-          surface_.set(px, py, true);
+    const std::span<const std::uint8_t> glyph = font.glyph(static_cast<std::uint8_t>(c));
+    const auto rowBytes = static_cast<std::size_t>(font.rowBytes);
+    // A font whose sizes do not match its glyph bytes (never a built-in one) draws nothing.
+    if (glyph.size() == static_cast<std::size_t>(font.glyphBytes()) &&
+        static_cast<std::int64_t>(rowBytes) * 8 >= colTo) {
+      for (std::int64_t gy = rowFrom; gy < rowTo; ++gy) {
+        const auto py = static_cast<int>(y + gy);
+        const std::span<std::uint8_t> row = surface_.row(py);
+        const std::uint8_t ink = pattern.rows[index(py & 7)];
+        const auto bits = glyph.subspan(index(gy) * rowBytes, rowBytes);
+        for (std::int64_t gx = colFrom; gx < colTo; ++gx) {
+          if ((bits[index(gx >> 3)] & (0x80U >> (gx & 7))) == 0) {
+            continue;
+          }
+          const std::int64_t px = cellX + gx;
+          const auto mask = static_cast<std::uint8_t>(0x80U >> (px & 7));
+          row[index(px >> 3)] |= static_cast<std::uint8_t>(mask & ink);
         }
       }
     }
