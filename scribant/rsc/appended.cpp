@@ -76,6 +76,10 @@ std::vector<std::uint8_t> appendTo(std::span<const std::uint8_t> program,
   if (decoded.block().appended) {
     throw FormatError("the block to append is itself appended to a program");
   }
+  if (program.empty()) {
+    // The block would start the file, which then reads as a plain file.
+    throw FormatError("the program is empty");
+  }
   if (startsWith(program, format::kMagic)) {
     throw FormatError("the program is itself a resource file");
   }

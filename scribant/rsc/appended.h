@@ -29,8 +29,8 @@ std::span<const std::uint8_t> programPart(std::span<const std::uint8_t> file);
 
 // The program followed by the block and its trailer. A block appended to the program earlier is
 // replaced, not kept. Throws FormatError when the block is not a plain resource file this
-// version decodes, when the program is itself a resource file or ends with a damaged trailer,
-// or when the result would exceed 4 GiB.
+// version decodes, when the program is empty, is itself a resource file or ends with a damaged
+// trailer, or when the result would exceed 4 GiB.
 std::vector<std::uint8_t> appendTo(std::span<const std::uint8_t> program,
                                    std::span<const std::uint8_t> block);
 

@@ -5,10 +5,11 @@
 #     HEADER, writes the header of its IDs to ${CMAKE_BINARY_DIR}/generated/<relative/header.h>.
 #     Defines:
 #       <name>_rsc   a custom target that builds them; its property LATCHET_RSC_FILE is the
-#                    .rsc path
+#                    .rsc path, readable from any directory:
+#                      get_target_property(path <name>_rsc LATCHET_RSC_FILE)
 #       <name>_ids   an INTERFACE library: link it to include the header (the include path is
 #                    ${CMAKE_BINARY_DIR}/generated) and to have it generated first
-#       <name>_RSC_FILE  in the caller's scope: the .rsc path
+#       <name>_RSC_FILE  the .rsc path, as a variable in the calling directory's scope
 #
 #   latchet_append_resources(<executable target> <name>)
 #     After the executable links, appends the compiled resources <name> to it, so that the

@@ -87,10 +87,9 @@ constexpr std::string_view kFormKeywords[] = {"rect",     "title",       "frame"
 constexpr std::string_view kControlKeywords[] = {"label", "rect",     "font",     "group",
                                                  "frame", "diameter", "value",    "min",
                                                  "max",   "justify",  "disabled", "hidden"};
-// Keywords that cannot appear inside a control: one there means its '}' is missing.
-constexpr std::string_view kAfterControl[] = {"button",   "pushbutton", "checkbox", "repeatbutton",
-                                              "form",     "strings",    "title",    "modal",
-                                              "textfont", "fieldfont"};
+// Keywords that begin something a control cannot hold: one there means its '}' is missing.
+constexpr std::string_view kAfterControl[] = {"button",       "pushbutton", "checkbox",
+                                              "repeatbutton", "form",       "strings"};
 
 class Parser {
  public:
