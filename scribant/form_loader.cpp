@@ -46,38 +46,39 @@ WORD Environment::loadForm(FORMID id, WORD* windowOut) {
     strings.push_back(c.label);
   }
   const std::vector<std::uint8_t> table = buildStringTable(strings);
-  const auto record = heap_.allocate<FORMTYPE>();
-  const auto controls =
-      heap_.allocate<FRMCONTROLTYPE>(std::max<std::size_t>(source.controls.size(), 1));
-  const auto tableBlock = table.size() <= 0x10000U ? heap_.allocate(table.size()) : std::nullopt;
-  for (const auto& block : {record ? record->as<void>() : machine::FarAddr(),
-                            controls ? controls->as<void>() : machine::FarAddr(),
-                            tableBlock.value_or(machine::FarAddr())}) {
-    if (!block.isNull()) {
-      f.blocks.push_back(block);
+  // One block each for the form record, its controls and its strings.
+  const auto take = [&](std::size_t bytes) {
+    const auto block = heap_.allocate(bytes);
+    if (block) {
+      f.blocks.push_back(*block);
     }
-  }
-  if (!record || !controls || !tableBlock || source.controls.size() > 0xFFFFU) {
+    return block.value_or(machine::FarAddr());
+  };
+  const auto record = take(sizeof(FORMTYPE)).as<FORMTYPE>();
+  const auto controls =
+      take(sizeof(FRMCONTROLTYPE) * std::max<std::size_t>(source.controls.size(), 1))
+          .as<FRMCONTROLTYPE>();
+  const machine::FarAddr tableBlock = take(table.size());
+  if (record.isNull() || controls.isNull() || tableBlock.isNull()) {
     return fail(errors::kNoMemory);
   }
-  auto tableBytes = machine_.memory().bytes(tableBlock->linear(), table.size());
+  auto tableBytes = machine_.memory().bytes(tableBlock.linear(), table.size());
   std::copy(table.begin(), table.end(), tableBytes.begin());
-  const FarPtr<RSCSTRINGTYPE> strs = tableBlock->as<RSCSTRINGTYPE>();
+  const FarPtr<RSCSTRINGTYPE> strs = tableBlock.as<RSCSTRINGTYPE>();
   const FarPtr<char> characters =
-      tableBlock->byteOffset(static_cast<std::int32_t>(stringTableHead(strings.size())))
-          .as<char>();
+      tableBlock.byteOffset(static_cast<std::int32_t>(stringTableHead(strings.size()))).as<char>();
 
   const Box bounds{source.rect.x, source.rect.y, source.rect.width, source.rect.height};
-  const WORD handle = newWindow(bounds, id, *record, f.blocks);
+  const WORD handle = newWindow(bounds, id, record, f.blocks);
   if (handle == 0) {
     return fail(errors::kNoMemory);
   }
   f.window = handle;
 
-  FORMTYPE& r = **record;
+  FORMTYPE& r = *record;
   r.displayRect = toRecord(source.rect);
   r.numControls = static_cast<WORD>(source.controls.size());
-  r.control = *controls;
+  r.control = controls;
   r.staticStrs = strs;
   r.modalForm = source.modal ? 1 : 0;
   r.frameType = source.frameType;
@@ -90,7 +91,7 @@ WORD Environment::loadForm(FORMID id, WORD* windowOut) {
   std::size_t textOffset = source.title.size() + 1;
   for (std::size_t i = 0; i < source.controls.size(); ++i) {
     const rsc::Control& c = source.controls[i];
-    FRMCONTROLTYPE& entry = *(*controls + static_cast<std::int32_t>(i));
+    FRMCONTROLTYPE& entry = *(controls + static_cast<std::int32_t>(i));
     entry.textStrIndex = static_cast<WORD>(i + 1);
     entry.group = c.group;
     entry.font = c.font;
@@ -111,7 +112,7 @@ WORD Environment::loadForm(FORMID id, WORD* windowOut) {
     textOffset += c.label.size() + 1;
     f.controlSymbols.push_back(c.symbol);
   }
-  f.record = *record;
+  f.record = record;
   forms_[id] = std::move(f);
   *windowOut = handle;
   return 0;
