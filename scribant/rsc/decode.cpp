@@ -1,6 +1,7 @@
 #include "scribant/rsc/decode.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
