@@ -144,14 +144,10 @@ TEST(FaultPlan, RefusesWhatItCannotCarryOut) {
     const char* spec;
     const char* phrase;
   } cases[] = {
-      {"FRMINITFORM", "SERVICE=CODE"},
-      {"NOSUCH=5", "no service"},
-      {"WINGETACTIVEWINDOW=5", "no error word"},
-      {"FRMINITFORM=0", "error code"},
-      {"FRMINITFORM=70000", "error code"},
-      {"FRMINITFORM=x", "error code"},
-      {"FRMINITFORM=5@0", "call number"},
-      {"FRMINITFORM=5@", "call number"},
+      {"FRMINITFORM", "SERVICE=CODE"},           {"NOSUCH=5", "no service"},
+      {"WINGETACTIVEWINDOW=5", "no error word"}, {"FRMINITFORM=0", "error code"},
+      {"FRMINITFORM=70000", "error code"},       {"FRMINITFORM=x", "error code"},
+      {"FRMINITFORM=5@0", "call number"},        {"FRMINITFORM=5@", "call number"},
   };
   for (const Case& c : cases) {
     scribant::FaultPlan plan;

@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "device/script.h"
 #include "device/script_player.h"
@@ -16,6 +18,60 @@
 #include "scribant/environment.h"
 
 namespace scribant_test {
+
+// An event of a type with data1 (the object or form it concerns), every other field 0.
+inline EVENTTYPE event(SWORD type, WORD data1 = 0) {
+  EVENTTYPE e{};
+  e.eType = type;
+  e.data1 = data1;
+  return e;
+}
+
+// A pen event at a point of the display, as the environment makes it from the device's input.
+inline EVENTTYPE penEvent(SWORD type, int x, int y) {
+  EVENTTYPE e{};
+  e.eType = type;
+  e.penDown = type == penUpEvent ? 0 : 1;
+  e.screenX = e.overlayX = static_cast<SWORD>(x);
+  e.screenY = e.overlayY = static_cast<SWORD>(y);
+  return e;
+}
+
+inline EVENTTYPE keyEvent(WORD ch) {
+  EVENTTYPE e{};
+  e.eType = keyDownEvent;
+  e.ch = ch;
+  return e;
+}
+
+// An input device that a test drives from a function: it is called with the number of the
+// input asked for (from 0) and answers the input, or nothing when input has ended. The test may
+// look at the display at that moment, as a person at the panel would.
+class LiveDevice final : public device::InputDevice {
+ public:
+  using Source = std::function<std::optional<device::Input>(int call)>;
+  explicit LiveDevice(Source source) : source_(std::move(source)) {}
+  std::optional<device::Input> next() override {
+    if (ended_) {
+      return std::nullopt;
+    }
+    auto input = source_(calls_++);
+    if (!input) {
+      ended_ = true;
+      return std::nullopt;
+    }
+    input->time = clock_++;
+    return input;
+  }
+  std::uint32_t now() const override { return clock_; }
+  int calls() const { return calls_; }
+
+ private:
+  Source source_;
+  int calls_ = 0;
+  std::uint32_t clock_ = 0;
+  bool ended_ = false;
+};
 
 class EnvironmentTest : public ::testing::Test {
  protected:
@@ -83,9 +139,69 @@ class EnvironmentTest : public ::testing::Test {
     return window;
   }
 
+  // Input from a function (see LiveDevice).
+  LiveDevice& live(LiveDevice::Source source) {
+    liveDevice = std::make_unique<LiveDevice>(std::move(source));
+    env->attach(liveDevice.get());
+    return *liveDevice;
+  }
+
+  // The default handling of an event: whether FRMHANDLEEVENT handled it (its error word must
+  // be 0).
+  bool handle(const EVENTTYPE& e) {
+    BOOLEAN handled = FALSE;
+    program([&] {
+      machine::Local<EVENTTYPE> event(e);
+      machine::Local<WORD> error(0xFFFF);
+      handled = FRMHANDLEEVENT(event.far(), error.far());
+      EXPECT_EQ(error, 0);
+    });
+    return handled != FALSE;
+  }
+
+  // The next event EVTGETEVENT hands out (its error word must be 0).
+  EVENTTYPE nextEvent() {
+    EVENTTYPE out{};
+    program([&] {
+      machine::Local<EVENTTYPE> event;
+      machine::Local<WORD> error(0xFFFF);
+      EVTGETEVENT(event.far(), error.far());
+      EXPECT_EQ(error, 0);
+      out = event;
+    });
+    return out;
+  }
+
+  // Posts an event; its error word.
+  WORD post(const EVENTTYPE& e) {
+    WORD code = 0xFFFF;
+    program([&] {
+      machine::Local<EVENTTYPE> event(e);
+      machine::Local<WORD> error(0xFFFF);
+      EVTADDEVENTTOQUEUE(event.far(), error.far());
+      code = error;
+    });
+    return code;
+  }
+
+  // The events waiting in the queue, oldest first.
+  std::vector<EVENTTYPE> queued() const {
+    return {env->queue().pending().begin(), env->queue().pending().end()};
+  }
+
+  // The display memory's bytes.
+  std::vector<std::uint8_t> screen() const { return env->displayImage().bits; }
+
+  FarPtr<ctlStruct> controlPtr(WORD window, WORD index) {
+    FarPtr<ctlStruct> c;
+    program([&] { c = FRMGETCONTROLPTR(window, index); });
+    return c;
+  }
+
   machine::Machine m;
   std::unique_ptr<scribant::Environment> env;
   std::unique_ptr<device::ScriptPlayer> player;
+  std::unique_ptr<LiveDevice> liveDevice;
 };
 
 }  // namespace scribant_test

@@ -1,0 +1,238 @@
+// Resource files: opened by path (plain, or appended to a program file, through the drive map
+// for DOS paths), refused with the code that says why, closed by ID; forms are found in the most
+// recently opened file that holds them and stay loaded when their file is closed.
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+#include "fixture.h"
+#include "scribant/errors.h"
+#include "scribant/rsc/appended.h"
+#include "scribant/rsc/encode.h"
+#include "scribant/rsc/format.h"
+#include "scribant/rsc/model.h"
+#include "temp_dir.h"
+
+namespace scribant_test {
+namespace {
+
+namespace errors = scribant::errors;
+namespace rsc = scribant::rsc;
+
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A resource file of one form with one button; the title tells files apart.
+std::vector<std::uint8_t> oneForm(FORMID id, const std::string& title) {
+  rsc::ResourceFile file;
+  rsc::Form f;
+  f.id = id;
+  f.symbol = "Form_FRM";
+  f.rect = {0, 0, 200, 100};
+  f.title = title;
+  rsc::Control c = rsc::defaultControl(rsc::ControlKind::Button);
+  c.id = static_cast<std::uint16_t>(id + 1);
+  c.symbol = "Go_BTN";
+  c.rect = {10, 30, 60, 20};
+  c.label = "Go";
+  f.controls.push_back(c);
+  file.forms.push_back(f);
+  return rsc::encode(file);
+}
+
+void putWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
+  bytes.at(at) = static_cast<std::uint8_t>(value);
+  bytes.at(at + 1) = static_cast<std::uint8_t>(value >> 8);
+}
+
+class Resources : public EnvironmentTest {
+ protected:
+  // The title of a loaded form, from its string table.
+  std::string titleOf(FORMID id) {
+    std::string title;
+    program([&] {
+      const FarPtr<FORMTYPE> f = FRMGETFORMPTR(FRMGETWINDOWHANDLE(id));
+      ASSERT_FALSE(f.isNull());
+      const FarPtr<RSCSTRINGTYPE> strs = f->staticStrs;
+      const WORD count = strs->numStrings;
+      const WORD offset = strs.as<BYTE>().byteOffset(16).as<WORD>().get();
+      title = m.memory().readCString(strs.as<BYTE>().byteOffset(16 + 2 * count + offset));
+    });
+    return title;
+  }
+
+  WORD close(WORD id) {
+    WORD code = 0xFFFF;
+    program([&] {
+      machine::Local<WORD> error(0xFFFF);
+      RSCCLOSERESOURCEFILE(id, error.far());
+      code = error;
+    });
+    return code;
+  }
+
+  WORD loadError(FORMID id, WORD* window = nullptr) {
+    WORD code = 0xFFFF;
+    program([&] {
+      machine::Local<WORD> error(0xFFFF);
+      const WORD w = FRMINITFORM(id, error.far());
+      if (window != nullptr) {
+        *window = w;
+      }
+      code = error;
+    });
+    return code;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(Resources, OpensAPlainFileAndAProgramFileWithResourcesAppended) {
+  EXPECT_EQ(open(TEST_FORMS_RSC), 1);
+  // Any program's bytes with the lock form's resources appended, as the build appends them.
+  std::vector<std::uint8_t> program{'M', 'Z', 0x90, 0x00, 0x03, 0x00, 0x00, 0x00};
+  program.resize(3000, 0xCC);
+  const std::string exe = dir.write("LATCHET.EXE", rsc::appendTo(program, fileBytes(LATCHET_RSC)));
+  EXPECT_EQ(open(exe), 2);
+  EXPECT_TRUE(env->trace().entries().back().hasNote("appended"));
+  EXPECT_EQ(env->openResourceFiles(), 2U);
+  EXPECT_NE(load(0x8002), 0);  // the lock form, from the program file
+  EXPECT_NE(load(0x1000), 0);  // a test form, from the plain file
+}
+
+TEST_F(Resources, RefusesAFileItCannotUseWithTheCodeThatSaysWhy) {
+  std::vector<std::uint8_t> newer = oneForm(0x100, "Newer");
+  putWord(newer, 4, rsc::format::kMajor + 1);
+  std::vector<std::uint8_t> damaged = oneForm(0x100, "Damaged");
+  damaged.resize(damaged.size() - 3);  // cut short: the block size no longer holds
+  std::vector<std::uint8_t> badCount = oneForm(0x100, "Count");
+  putWord(badCount, 14, 0xFFFF);  // more resources than the file has room for
+  std::vector<std::uint8_t> text{'h', 'e', 'l', 'l', 'o', '\n'};
+  struct Case {
+    const char* what;
+    std::string path;
+    WORD code;
+  } cases[] = {
+      {"missing", dir.file("none.rsc"), ENOENT},
+      {"in a missing directory", dir.file("none/forms.rsc"), ENOENT},
+      {"a directory", dir.path().string(), EISDIR},
+      {"empty", dir.write("empty.rsc", {}), errors::kNotResourceFile},
+      {"not resources", dir.write("text.rsc", text), errors::kNotResourceFile},
+      {"a newer major version", dir.write("newer.rsc", newer), errors::kResourceVersion},
+      {"cut short", dir.write("cut.rsc", damaged), errors::kResourceDamaged},
+      {"a count past the end", dir.write("count.rsc", badCount), errors::kResourceDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WORD error = 0;
+    EXPECT_EQ(open(c.path, &error), 0);
+    EXPECT_EQ(error, c.code);
+    EXPECT_EQ(env->trace().entries().back().error, c.code);
+  }
+  EXPECT_EQ(env->openResourceFiles(), 0U);
+  // A failure takes no ID: the next file opened is the first.
+  EXPECT_EQ(open(TEST_FORMS_RSC), 1);
+}
+
+TEST_F(Resources, AtMostEightFilesAreOpenAtOnce) {
+  for (WORD i = 1; i <= 8; ++i) {
+    EXPECT_EQ(open(TEST_FORMS_RSC), i);
+  }
+  WORD error = 0;
+  EXPECT_EQ(open(TEST_FORMS_RSC, &error), 0);
+  EXPECT_EQ(error, errors::kTooManyFiles);
+  EXPECT_EQ(close(3), 0);
+  EXPECT_NE(open(TEST_FORMS_RSC), 0);
+  EXPECT_EQ(env->openResourceFiles(), 8U);
+}
+
+TEST_F(Resources, ClosingAnIdThatIsNotOpenIsRefused) {
+  const WORD id = open(TEST_FORMS_RSC);
+  for (const WORD bad : {WORD{0}, WORD(id + 1), WORD{0xFFFF}}) {
+    EXPECT_EQ(close(bad), errors::kBadFileId) << bad;
+  }
+  EXPECT_EQ(close(id), 0);
+  EXPECT_EQ(close(id), errors::kBadFileId);  // not twice
+  EXPECT_EQ(env->openResourceFiles(), 0U);
+}
+
+TEST_F(Resources, AFormComesFromTheMostRecentlyOpenedFileThatHoldsIt) {
+  const WORD first = open(dir.write("first.rsc", oneForm(0x100, "First")));
+  const WORD second = open(dir.write("second.rsc", oneForm(0x100, "Second")));
+  open(TEST_FORMS_RSC);  // newest, but without form 0x100
+  WORD window = 0;
+  EXPECT_EQ(loadError(0x100, &window), 0);
+  EXPECT_EQ(titleOf(0x100), "Second");
+  program([&] {
+    machine::Local<WORD> ref(window);
+    machine::Local<WORD> error(0xFFFF);
+    FRMDISPOSEFORM(ref.far(), error.far());
+  });
+  EXPECT_EQ(close(second), 0);
+  EXPECT_EQ(loadError(0x100), 0);
+  EXPECT_EQ(titleOf(0x100), "First");
+  EXPECT_NE(first, second);
+}
+
+TEST_F(Resources, AFormStaysLoadedWhenItsFileIsClosed) {
+  const WORD id = open(TEST_FORMS_RSC);
+  const WORD window = show(0x1000);
+  EXPECT_EQ(close(id), 0);
+  WORD handle = 0;
+  FarPtr<ctlStruct> ok;
+  program([&] {
+    handle = FRMGETWINDOWHANDLE(0x1000);
+    ok = FRMGETCONTROLPTR(window, FRMGETCONTROLINDEX(window, 0x1001));
+  });
+  EXPECT_EQ(handle, window);
+  ASSERT_FALSE(ok.isNull());
+  EXPECT_EQ(m.memory().readText(ok->text.as<void>(), ok->textLen), "OK");
+  EXPECT_EQ(titleOf(0x1000), "Main");
+  // Loading it again answers the same window; a form that was never loaded is not found.
+  WORD again = 0;
+  EXPECT_EQ(loadError(0x1000, &again), 0);
+  EXPECT_EQ(again, window);
+  WORD missing = 0xFFFF;
+  EXPECT_EQ(loadError(0x2000, &missing), errors::kFormNotFound);
+  EXPECT_EQ(missing, 0);
+}
+
+class Drives : public EnvironmentTest {
+ protected:
+  scribant::Options options() override {
+    scribant::Options o;
+    o.drives['C'] = dir.path().string();
+    return o;
+  }
+  TempDir dir;
+};
+
+TEST_F(Drives, ADosPathGoesThroughTheDriveMap) {
+  dir.write("LATCHET/FORMS.RSC", fileBytes(TEST_FORMS_RSC));
+  struct Case {
+    const char* path;
+    WORD code;
+  } cases[] = {
+      {"C:\\LATCHET\\FORMS.RSC", 0},
+      {"c:\\LATCHET\\FORMS.RSC", 0},  // the drive letter in either case
+      {"C:LATCHET\\FORMS.RSC", 0},
+      {"C:/LATCHET/FORMS.RSC", 0},
+      {"C:\\LATCHET\\NONE.RSC", ENOENT},
+      {"D:\\LATCHET\\FORMS.RSC", ENOENT},  // a drive that is not mapped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    WORD error = 0xFFFF;
+    const WORD id = open(c.path, &error);
+    EXPECT_EQ(error, c.code);
+    EXPECT_EQ(id != 0, c.code == 0);
+  }
+  EXPECT_EQ(env->openResourceFiles(), 4U);
+  // A path without a drive letter is the host's, as it stands.
+  EXPECT_NE(open(dir.file("LATCHET/FORMS.RSC")), 0);
+}
+
+}  // namespace
+}  // namespace scribant_test
