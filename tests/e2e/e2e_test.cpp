@@ -1,0 +1,201 @@
+// The built latchet executable, run as a user runs it: its output, its exit status and the
+// pictures of its display, compared with golden images pixel for pixel. On a difference the
+// test writes a difference image beside the actual one and names both.
+//
+// LATCHET_UPDATE_GOLDEN=1 in the environment writes the actual images as the new golden ones
+// (look at them before committing).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "device/png.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs program with args in directory cwd.
+Outcome run(const fs::path& program, const std::vector<std::string>& args, const fs::path& cwd) {
+  const fs::path out = cwd / "stdout.txt";
+  const fs::path err = cwd / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  std::vector<std::string> all{program.string()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  Outcome o;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  o.out = slurp(out);
+  o.err = slurp(err);
+  return o;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "latchet-e2e-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    if (!HasFailure()) {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    } else {
+      std::cerr << "files of the failed run kept in " << dir << "\n";
+    }
+  }
+
+  static fs::path script(const std::string& name) { return fs::path(E2E_DIR) / "scripts" / name; }
+
+  // Compares a picture the run wrote with its golden image.
+  void expectPicture(const std::string& name) {
+    const fs::path actual = dir / name;
+    const fs::path golden = fs::path(E2E_DIR) / "golden" / name;
+    ASSERT_TRUE(fs::exists(actual)) << actual;
+    if (const char* update = std::getenv("LATCHET_UPDATE_GOLDEN"); update && *update == '1') {
+      fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
+      return;
+    }
+    ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (LATCHET_UPDATE_GOLDEN=1 makes it)";
+    const device::DisplayImage a = device::readPng(actual.string());
+    const device::DisplayImage g = device::readPng(golden.string());
+    const device::ImageDiff diff = device::compare(a, g);
+    if (diff.differing != 0) {
+      const fs::path diffPath = dir / ("diff-" + name);
+      device::writeDiffPng(diffPath.string(), a, g);
+      ADD_FAILURE() << name << ": " << diff.differing << " pixels differ from " << golden
+                    << "; actual " << actual << ", difference " << diffPath;
+    }
+  }
+
+  fs::path dir;
+};
+
+TEST_F(EndToEnd, LockTwiceAndExitWithTheResourcesInTheProgramFile) {
+  const Outcome o = run(LATCHET, {"--script", script("lock_twice_exit.script").string()}, dir);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "");
+  expectPicture("start.png");
+  expectPicture("locked.png");
+  expectPicture("unlocked.png");
+  // Locking twice gives the first look back.
+  EXPECT_EQ(slurp(dir / "start.png"), slurp(dir / "unlocked.png"));
+}
+
+TEST_F(EndToEnd, TheRscFileBesideTheProgramIsTheFallback) {
+  fs::copy_file(LATCHET_BARE, dir / "LOCK.EXE");
+  fs::copy_file(LATCHET_RSC, dir / "LOCK.Rsc");
+  const Outcome o = run(dir / "LOCK.EXE", {"--script", script("open_only.script").string()}, dir);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  expectPicture("start.png");
+}
+
+TEST_F(EndToEnd, WithNoResourceFileTheWarningIsShownAndExitEndsWithZero) {
+  fs::copy_file(LATCHET_BARE, dir / "LOCK.EXE");
+  const Outcome o = run(dir / "LOCK.EXE", {"--script", script("notice_exit.script").string()}, dir);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  expectPicture("notice.png");
+}
+
+TEST_F(EndToEnd, WithNoEnvironmentResidentTheProgramSaysSoAndEndsWith255) {
+  const Outcome o = run(LATCHET, {"--no-scribant"}, dir);
+  EXPECT_EQ(o.status, 255);
+  EXPECT_EQ(o.out, "Scribant! initialization error: 9000\n");
+  EXPECT_EQ(o.err, "");
+}
+
+TEST_F(EndToEnd, TheFinalSnapshotAndTheTrace) {
+  const Outcome o = run(LATCHET,
+                        {"--script", script("lock_twice_exit.script").string(), "--snap",
+                         "end.png", "--trace", "-"},
+                        dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err.rfind("#1 KBDUIDISABLE()", 0), 0U) << o.err.substr(0, 200);
+  EXPECT_NE(o.err.find("ctlSelectEvent data1=0x8004"), std::string::npos);
+  EXPECT_EQ(slurp(dir / "end.png"), slurp(dir / "unlocked.png"));
+}
+
+TEST_F(EndToEnd, BadCommandLinesAreRefusedBeforeAnythingRuns) {
+  std::ofstream(dir / "bad.script") << "tap 10 10\nwobble 3\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string phrase;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{}, "no input"},
+      {{"--script"}, "--script needs a value"},
+      {{"--script", "missing.script"}, "missing.script"},
+      {{"--script", "bad.script"}, "bad.script:2:1: unknown command 'wobble'"},
+      {{"--script", "bad.script", "--fail", "NOSUCH=1"}, "bad.script:2:1"},
+      {{"--no-scribant", "--fail", "FRMINITFORM"}, "--fail FRMINITFORM"},
+      {{"--no-scribant", "extra"}, "unexpected argument extra"},
+      {{"--no-scribant", "--trace", "no/such/dir/trace.txt"}, "cannot write the trace"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) {
+      shown += a + " ";
+    }
+    SCOPED_TRACE(shown);
+    const Outcome o = run(LATCHET, c.args, dir);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find(c.phrase), std::string::npos) << o.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "start.png"));
+}
+
+TEST_F(EndToEnd, HelpDescribesTheOptions) {
+  const Outcome o = run(LATCHET, {"--help"}, dir);
+  EXPECT_EQ(o.status, 0);
+  for (const char* option : {"--script", "--snap", "--trace", "--fail", "--no-scribant"}) {
+    EXPECT_NE(o.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST_F(EndToEnd, ASnapshotThatCannotBeWrittenStopsTheRunWithItsReason) {
+  std::ofstream(dir / "nowhere.script") << "snap no/such/dir/x.png\n";
+  const Outcome o = run(LATCHET, {"--script", "nowhere.script"}, dir);
+  EXPECT_EQ(o.status, 125);
+  EXPECT_NE(o.err.find("no/such/dir/x.png"), std::string::npos) << o.err;
+}
+
+}  // namespace
