@@ -40,6 +40,9 @@ class Controls : public VerbsTest {
     panel = show(Panel_FRM);
     return panel;
   }
+  // A control's value as its record holds it now.
+  SWORD valueOf(WORD index) const { return controlRecord(Panel_FRM, index)->value; }
+
   WORD panel = 0;
 };
 
@@ -152,21 +155,21 @@ TEST_F(Controls, SetControlValueHandsTheIndexAndValueToTheEnvironment) {
     EXPECT_EQ(set.arg("window"), hex4(window));
     EXPECT_EQ(set.arg("controlIndex"), hex4(c.index));
     EXPECT_EQ(set.arg("value"), std::to_string(c.value));
-    EXPECT_EQ(controlRecord(Panel_FRM, c.index)->value, c.value);
+    EXPECT_EQ(valueOf(c.index), c.value);
   }
-  EXPECT_EQ(controlRecord(Panel_FRM, 3)->value, 0) << "choosing Blue unchose Green";
+  EXPECT_EQ(valueOf(3), 0) << "choosing Blue unchose Green";
 }
 
 TEST_F(Controls, SetControlValueOfAMissingControlPassesIndexZero) {
   showPanel();
   std::vector<SWORD> before;
   for (const PanelControl& c : kPanel) {
-    before.push_back(controlRecord(Panel_FRM, c.index)->value);
+    before.push_back(valueOf(c.index));
   }
   program([] { SetControlValue(Panel_FRM, kNoSuchControl, 1); });
   EXPECT_EQ(only("FRMSETCONTROLVALUE").arg("controlIndex"), hex4(0));
   for (const PanelControl& c : kPanel) {
-    EXPECT_EQ(controlRecord(Panel_FRM, c.index)->value, before[c.index - 1U]) << c.index;
+    EXPECT_EQ(valueOf(c.index), before[c.index - 1U]) << c.index;
   }
 
   env->trace().clear();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -47,13 +48,16 @@ namespace verbs_test {
 
 // An event as a verb posts it: the type and the data words, every other field 0.
 inline EVENTTYPE event(SWORD type, std::initializer_list<WORD> data = {}) {
+  WORD d[6] = {0, 0, 0, 0, 0, 0};
+  std::copy_n(data.begin(), std::min<std::size_t>(data.size(), 6), d);
   EVENTTYPE e{};
   e.eType = type;
-  WORD* const slots[6] = {&e.data1, &e.data2, &e.data3, &e.data4, &e.data5, &e.data6};
-  std::size_t i = 0;
-  for (const WORD w : data) {
-    *slots[i++] = w;
-  }
+  e.data1 = d[0];
+  e.data2 = d[1];
+  e.data3 = d[2];
+  e.data4 = d[3];
+  e.data5 = d[4];
+  e.data6 = d[5];
   return e;
 }
 
