@@ -31,14 +31,22 @@ void PushForm(FORMID formId);
 /* The most recently pushed form not yet popped, or 0 when the stack is empty. */
 FORMID PopForm(void);
 /* Pops down to and including the most recent entry of stopFormId (or the whole stack), posting
-   frmCloseEvent for every popped form that is loaded and enabled, most recent first. */
+   frmCloseEvent (data1: the form) for every popped form that is loaded and enabled, most recent
+   first. The stop entry ends the popping whether or not its form is loaded; a pushed 0 stops
+   ClearStack(0). */
 void ClearStack(FORMID stopFormId);
 
 /* --- Event posting and navigation ---------------------------------------------------------- */
 
+/* The navigation verbs post their events and do nothing else: the application's event loop
+   loads, draws and erases forms when the events come back. They ignore PostEvent's error word,
+   so with a full queue their events are lost without notice. */
+
 /* Queues an event of eventType with wordCount data words (data1, data2, ... in that order; at
-   most 6 are taken, further ones are ignored); every other field is 0. Returns the queue's
-   error word: 0 when the event was queued. */
+   most 6 are taken, further ones are ignored); every other field is 0. The words are read as
+   int-promoted arguments: pass word-sized values (IDs, 0, 1), never 32-bit values or pointers,
+   and at least wordCount of them. Returns the queue's error word: 0 when the event was
+   queued. */
 WORD PostEvent(SWORD eventType, WORD wordCount, ...);
 /* Leaves the active form for formId: frmCloseEvent for the active form (which is pushed on the
    history), frmInitEvent for formId when it is not loaded, then frmOpenEvent. */
@@ -46,14 +54,18 @@ void GotoForm(FORMID formId);
 /* As GotoForm, but the active form stays drawn underneath: it is only pushed, and the
    frmOpenEvent carries 1 in data2. */
 void PopupForm(FORMID formId);
-/* Erases the active form at once and posts frmOpenEvent for the form popped from the history;
-   with an empty history the display window becomes the active window. */
+/* Erases the active form at once (it stays loaded) and posts frmOpenEvent, data1 only, for the
+   form popped from the history; no frmInitEvent is posted, so the handler of frmOpenEvent must
+   load the form if it is not loaded (OpenForm does). With an empty history the display window
+   becomes the active window and nothing is posted. */
 void ReturnFromForm(void);
-/* Closes the remembered forms (ClearStack down to the active form) and posts appStopEvent. */
+/* Closes the remembered forms with ClearStack(GetActiveForm()) (entries older than the active
+   form's most recent entry stay) and posts appStopEvent. */
 void Stop(void);
 /* The ID of the form in the active window, 0 when none. */
 FORMID GetActiveForm(void);
-/* The form an event belongs to: data1 for event types above 20, else the active form. */
+/* The form an event belongs to: data1 for event types above 20, else (negative types included)
+   the active form. */
 FORMID GetEventsObject(FarPtr<EVENTTYPE> event);
 
 /* --- Form lifecycle ------------------------------------------------------------------------ */
@@ -63,10 +75,13 @@ void InitForm(FORMID formId);
 /* Loads the form if needed, then erases, draws and activates it (clears apiError; a failed load
    leaves its code and nothing is shown). */
 void OpenForm(FORMID formId);
-/* Erases a loaded, visible form; it stays loaded. */
+/* Erases a loaded form whose record says it is visible; it stays loaded. Leaves apiError. */
 void CloseForm(FORMID formId);
-/* Disposes of a loaded form (clears apiError; a failed dispose leaves its code). */
+/* Disposes of a loaded form (clears apiError; a failed dispose leaves its code). Window handles
+   of the form that the caller kept are stale afterwards. */
 void FreeForm(FORMID formId);
+/* Draw (both draw options TRUE) or erase a loaded form; a form not loaded is ignored. Both leave
+   apiError. */
 void DrawForm(FORMID formId);
 void EraseForm(FORMID formId);
 /* TRUE when the form is loaded and its window's enabled bit (0x0010 of the word at offset 6 of
@@ -74,22 +89,31 @@ void EraseForm(FORMID formId);
 BOOLEAN FormEnabled(FORMID formId);
 FarPtr<FORMTYPE> GetFormPtr(FORMID formId);
 FarPtr<WINDOWTYPE> GetWindowPtr(FORMID formId);
-/* The code the last verb that clears apiError left there. */
+/* The code the last InitForm, OpenForm or FreeForm left in apiError; reading it leaves it. */
 WORD GetErrorCode(void);
 
 /* --- Controls ------------------------------------------------------------------------------ */
 
+/* A form that is not loaded, or a control that is not on it, gives a null pointer or 0, and the
+   verbs that act call no service for the control (SetControlValue passes index 0, see there).
+   None of them touches apiError. */
+
 FarPtr<ctlStruct> GetControlPtr(FORMID formId, OBJECTID controlId);
 WORD GetControlIndex(FORMID formId, OBJECTID controlId);
+/* The ctrlId of the control record of the index. */
 OBJECTID GetControlId(FORMID formId, WORD controlIndex);
+/* The record's value; 0 also when the control is not found. */
 SWORD GetControlValue(FORMID formId, OBJECTID controlId);
 /* Hands the value to the environment for the control; a control that is not on the form is
    passed as index 0, which the environment ignores. */
 void SetControlValue(FORMID formId, OBJECTID controlId, SWORD value);
 void EnableControl(FORMID formId, OBJECTID controlId, BOOLEAN enable);
-/* Draws the control in its own font; the current font is restored afterwards. */
+/* Draws the control with the current font set to its own (the font word of its entry, in the
+   high word); the current font is restored exactly afterwards. */
 void DrawControl(FORMID formId, OBJECTID controlId);
-/* Erases the rectangle that the control's frame occupies. */
+/* Erases the rectangle that the control's frame occupies, with the control's corner diameter
+   (the corners of a rounded frame are left). The rectangle is in the drawing window's
+   coordinates: the control's form must be the drawing window (OpenForm makes it so). */
 void EraseControl(FORMID formId, OBJECTID controlId);
 /* The ID of the control chosen in a group of the form, 0 when none. */
 OBJECTID GetActiveControl(FORMID formId, WORD group);
