@@ -18,7 +18,9 @@ struct Registers {
   std::uint8_t al() const { return static_cast<std::uint8_t>(ax); }
   std::uint8_t ah() const { return static_cast<std::uint8_t>(ax >> 8); }
   void setAl(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0xFF00U) | v); }
-  void setAh(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0x00FFU) | (v << 8)); }
+  void setAh(std::uint8_t v) {
+    ax = static_cast<std::uint16_t>((ax & 0x00FFU) | (static_cast<unsigned>(v) << 8));
+  }
 
   bool carry() const { return (flags & kCarry) != 0; }
   void setCarry(bool on) {
