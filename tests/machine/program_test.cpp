@@ -133,3 +133,14 @@ TEST_F(Program, TheLibrarysErrorTextsCanBeReplacedForTests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgramImage, AStaticDeclaredAfterTheProgramWasLoadedFaults) {
+  machine::Machine m;
+  m.boot();
+  m.loadProgram({"C:\\TEST.EXE"});
+  EXPECT_THROW(machine::ProgramStatic<std::uint16_t> late, machine::MachineFault);
+}
+
+}  // namespace
