@@ -89,6 +89,11 @@ void drawForm(Environment& env, const LoadedForm& f) {
   for (WORD i = 1; i <= r.numControls; ++i) {
     drawControl(env, f, i);
   }
+  // The keyboard focus stays where it was: drawn afresh, the form shows its ring again, so that
+  // moving the focus later takes the ring away rather than drawing a second one.
+  if (f.focus != 0 && f.focus <= r.numControls) {
+    showFocus(env, f, f.focus);
+  }
 }
 
 void eraseForm(Environment& env, const LoadedForm& f) {
