@@ -136,6 +136,11 @@ void drawControl(Environment& env, const LoadedForm& f, WORD index) {
       break;
     }
   }
+  // Drawn while the pen holds it down, it still shows pressed: lifting the pen takes that away.
+  const std::optional<Tracking>& held = env.tracking();
+  if (held && held->window == f.window && held->control == index && held->shownPressed) {
+    showPressed(env, f, index);
+  }
 }
 
 void showPressed(Environment& env, const LoadedForm& f, WORD index) {

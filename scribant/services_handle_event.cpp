@@ -68,6 +68,13 @@ bool penDown(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
   if (index == 0) {
     return false;
   }
+  // A pen that goes down again without having been lifted (the program posts pen events of
+  // its own) lets go of the control it held first.
+  if (const auto& held = env.tracking(); held && held->shownPressed) {
+    if (const LoadedForm* before = env.formOfWindow(held->window)) {
+      showPressed(env, *before, held->control);
+    }
+  }
   env.tracking() = Tracking{f->window, index, true};
   showPressed(env, *f, index);
   post(env, call, ctlEnterEvent, controlRecord(*f, index)->ctrlId);
