@@ -124,6 +124,44 @@ TEST_F(Handling, MovingOffRestoresTheButtonAndMovingBackPressesItAgain) {
   EXPECT_FALSE(pen(penUpEvent, on));
 }
 
+TEST_F(Handling, APenDownWhileAnotherControlIsHeldLeavesNoControlPressed) {
+  // The device always lifts the pen in between; a program may post pen events of its own.
+  const auto before = image();
+  EXPECT_TRUE(pen(penDownEvent, centre(kOk)));
+  EXPECT_TRUE(pen(penDownEvent, centre(kMore)));
+  EXPECT_EQ(flippedExactly(before, image(), box(kMore), 0), "");
+  EXPECT_TRUE(pen(penUpEvent, centre(kMore)));
+  EXPECT_EQ(differences(before, image()), "");
+  EXPECT_EQ(queued(), (std::vector<EVENTTYPE>{event(ctlEnterEvent, PanelOk_BTN),
+                                              event(ctlEnterEvent, More_BTN),
+                                              event(ctlSelectEvent, More_BTN)}));
+}
+
+TEST_F(Handling, AControlHeldWhileTheProgramRedrawsItStillComesBackAsItWas) {
+  const auto before = image();
+  const FarPtr<ctlStruct> ok = controlPtr(window, kOk);
+  struct Case {
+    const char* what;
+    std::function<void()> redraw;
+  } cases[] = {
+      {"the form", [&] { program([&] { FRMDRAWFORM(window, TRUE, TRUE); }); }},
+      {"the control", [&] { program([&] { CTLDRAWCONTROL(ok, TRUE); }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(pen(penDownEvent, centre(kOk)));
+    const auto pressed = image();
+    c.redraw();
+    EXPECT_EQ(differences(pressed, image()), "") << "still shown pressed";
+    EXPECT_TRUE(pen(penMoveEvent, {5, 5}));
+    EXPECT_EQ(differences(before, image()), "");
+    EXPECT_TRUE(pen(penMoveEvent, centre(kOk)));
+    c.redraw();
+    EXPECT_TRUE(pen(penUpEvent, centre(kOk)));
+    EXPECT_EQ(differences(before, image()), "");
+  }
+}
+
 TEST_F(Handling, OnlyEnabledVisibleControlsOfTheActiveDrawnFormAreTracked) {
   struct Case {
     const char* what;
