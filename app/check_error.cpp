@@ -27,10 +27,9 @@ BOOLEAN CheckError(WORD error) {
   } else {
     crt::snprintf(msg.far(), kMessageSize, "Scribant! Error %d", error);
   }
-  WORD ctlPressed =
-      WINDISPLAYNOTICE(nullptr, msg.far(), crt::strlen(msg.far()), kContinue.far(),
-                       crt::strlen(kContinue.far()), kExit.far(), crt::strlen(kExit.far()),
-                       kWarning.far(), localError.far());
+  WORD ctlPressed = WINDISPLAYNOTICE(nullptr, msg.far(), crt::strlen(msg.far()), kContinue.far(),
+                                     crt::strlen(kContinue.far()), kExit.far(),
+                                     crt::strlen(kExit.far()), kWarning.far(), localError.far());
   if (localError == 0) {
     return ctlPressed == kExitButton ? TRUE : FALSE;
   }

@@ -59,8 +59,7 @@ struct ArgTraits<FarPtr<T>> {
 };
 
 constexpr std::uint16_t slotBytes(ArgKind kind) {
-  return kind == ArgKind::DWord || kind == ArgKind::SDWord || kind == ArgKind::FarPointer ? 4
-                                                                                          : 2;
+  return kind == ArgKind::DWord || kind == ArgKind::SDWord || kind == ArgKind::FarPointer ? 4 : 2;
 }
 
 template <class R>

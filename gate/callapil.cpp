@@ -16,15 +16,23 @@ constexpr WORD kNotFound = 9000;
 constexpr WORD kCallingLevel = 3;
 constexpr BYTE kNotPresentStatus = 0xFF;
 
-machine::Registers& cpu() { return Machine::current().regs(); }
+machine::Registers& cpu() {
+  return Machine::current().regs();
+}
 
 // The environment was found by APIPRESENT: remember its entry point.
-void storeEntry() { apiEntry = FarPtr<void>(cpu().dx, cpu().ax); }
+void storeEntry() {
+  apiEntry = FarPtr<void>(cpu().dx, cpu().ax);
+}
 
 // Nothing to do in the environment: return to the caller with AX as it is.
-void returnToCaller() { Machine::current().returnFar(); }
+void returnToCaller() {
+  Machine::current().returnFar();
+}
 
-void jumpToEnvironment() { Machine::current().jumpFar(apiEntry); }
+void jumpToEnvironment() {
+  Machine::current().jumpFar(apiEntry);
+}
 
 // Prints the not-present message and ends the process; never returns.
 [[noreturn]] void notPresent() {
@@ -94,8 +102,12 @@ void PADTERMINATE() {
   jumpToEnvironment();
 }
 
-void KBDUIENABLE() { keyboardService(256); }
+void KBDUIENABLE() {
+  keyboardService(256);
+}
 
-void KBDUIDISABLE() { keyboardService(257); }
+void KBDUIDISABLE() {
+  keyboardService(257);
+}
 
 }  // namespace gate_entry

@@ -13,8 +13,8 @@ namespace gate_entry {
 #undef SERVICE
 }  // namespace gate_entry
 
-#define SERVICE(name, number, entry, result, names, ...)                                    \
+#define SERVICE(name, number, entry, result, names, ...)                                \
   inline constexpr gate::Service<result __VA_OPT__(, ) __VA_ARGS__> name{#name, number, \
-                                                                          &gate_entry::name};
+                                                                         &gate_entry::name};
 #include "gate/services.def"
 #undef SERVICE

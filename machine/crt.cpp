@@ -13,7 +13,9 @@ using machine::Machine;
 
 namespace {
 
-Machine& m() { return Machine::current(); }
+Machine& m() {
+  return Machine::current();
+}
 
 void writeStdout(std::string_view text) {
   machine::CrtState& state = m().crt();
@@ -134,7 +136,9 @@ const char* strerror(int errorNumber) {
   return std::strerror(errorNumber);
 }
 
-int& errnoValue() { return m().crt().errnoValue; }
+int& errnoValue() {
+  return m().crt().errnoValue;
+}
 
 void exit(int status) {
   fflush();
@@ -178,6 +182,8 @@ int intdosx(const REGS* in, REGS* out, SREGS* segs) {
   return out->x.ax;
 }
 
-int intdos(const REGS* in, REGS* out) { return intdosx(in, out, nullptr); }
+int intdos(const REGS* in, REGS* out) {
+  return intdosx(in, out, nullptr);
+}
 
 }  // namespace crt

@@ -15,13 +15,19 @@ Machine* currentMachine = nullptr;
 constexpr int kMaxCallDepth = 64;
 constexpr std::uint16_t kFirstReturnPoint = 0x0010;
 
-std::string here(const Registers& r) { return formatAddress(r.cs, r.ip); }
+std::string here(const Registers& r) {
+  return formatAddress(r.cs, r.ip);
+}
 
 }  // namespace
 
-Memory& currentMemory() { return Machine::current().memory(); }
+Memory& currentMemory() {
+  return Machine::current().memory();
+}
 
-Machine::Machine(Console::Mode consoleMode) : console_(consoleMode) { makeCurrent(); }
+Machine::Machine(Console::Mode consoleMode) : console_(consoleMode) {
+  makeCurrent();
+}
 
 Machine::~Machine() {
   if (currentMachine == this) {
@@ -36,9 +42,13 @@ Machine& Machine::current() {
   return *currentMachine;
 }
 
-bool Machine::hasCurrent() { return currentMachine != nullptr; }
+bool Machine::hasCurrent() {
+  return currentMachine != nullptr;
+}
 
-void Machine::makeCurrent() { currentMachine = this; }
+void Machine::makeCurrent() {
+  currentMachine = this;
+}
 
 void Machine::boot() {
   memory_.clear();
@@ -70,7 +80,8 @@ void Machine::setVector(std::uint8_t number, FarAddr handler) {
 }
 
 void Machine::push(std::uint16_t word) {
-  if (regs_.sp < 2 || (regs_.ss == memory_map::kStackSegment && regs_.sp < memory_map::kStackLimit + 2)) {
+  if (regs_.sp < 2 ||
+      (regs_.ss == memory_map::kStackSegment && regs_.sp < memory_map::kStackLimit + 2)) {
     throw MachineFault("stack overflow at " + formatAddress(regs_.ss, regs_.sp));
   }
   regs_.sp = static_cast<std::uint16_t>(regs_.sp - 2);
@@ -168,7 +179,9 @@ Machine::FarCall::FarCall(Machine& machine)
   machine_.push(returnAddress_.offset());
 }
 
-Machine::FarCall::~FarCall() { machine_.releaseReturnPoint(); }
+Machine::FarCall::~FarCall() {
+  machine_.releaseReturnPoint();
+}
 
 void Machine::FarCall::returned(std::uint16_t spExpected, const char* callee) const {
   const Registers& r = machine_.regs();
@@ -182,7 +195,9 @@ void Machine::FarCall::returned(std::uint16_t spExpected, const char* callee) co
   }
 }
 
-void Machine::terminate(int status) { throw ProcessExit{status & 0xFF}; }
+void Machine::terminate(int status) {
+  throw ProcessExit{status & 0xFF};
+}
 
 FarAddr Machine::sectionBase(Section section) const {
   const ProgramImage& image = ProgramImage::linked();

@@ -22,7 +22,9 @@ std::string linearText(Linear at) {
 
 Memory::Memory() : bytes_(new std::uint8_t[kSize]()) {}
 
-void Memory::clear() { std::memset(bytes_.get(), 0, kSize); }
+void Memory::clear() {
+  std::memset(bytes_.get(), 0, kSize);
+}
 
 std::span<std::uint8_t> Memory::bytes(Linear at, std::size_t n) {
   if (at.value() > kSize || n > kSize - at.value()) {
@@ -49,7 +51,9 @@ std::span<const std::uint8_t> Memory::segmentBytes(FarAddr at, std::size_t n) co
   return const_cast<Memory*>(this)->segmentBytes(at, n);
 }
 
-std::uint8_t Memory::read8(Linear at) const { return bytes(at, 1)[0]; }
+std::uint8_t Memory::read8(Linear at) const {
+  return bytes(at, 1)[0];
+}
 
 std::uint16_t Memory::read16(Linear at) const {
   auto b = bytes(at, 2);
@@ -62,7 +66,9 @@ std::uint32_t Memory::read32(Linear at) const {
          (std::uint32_t{b[3]} << 24);
 }
 
-void Memory::write8(Linear at, std::uint8_t value) { bytes(at, 1)[0] = value; }
+void Memory::write8(Linear at, std::uint8_t value) {
+  bytes(at, 1)[0] = value;
+}
 
 void Memory::write16(Linear at, std::uint16_t value) {
   auto b = bytes(at, 2);
@@ -94,8 +100,7 @@ std::string Memory::readText(FarAddr at, std::size_t n) const {
   std::string text;
   text.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    text.push_back(
-        static_cast<char>(read8(at.byteOffset(static_cast<std::int32_t>(i)).linear())));
+    text.push_back(static_cast<char>(read8(at.byteOffset(static_cast<std::int32_t>(i)).linear())));
   }
   return text;
 }

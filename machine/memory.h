@@ -8,8 +8,8 @@
 #include <string>
 #include <type_traits>
 
-#include "machine/fault.h"
 #include "machine/far_ptr.h"
+#include "machine/fault.h"
 
 namespace machine {
 
@@ -78,36 +78,33 @@ Memory& currentMemory();
 
 template <class T>
 template <class U>
-  requires(!std::is_void_v<U>)
-U& FarPtr<T>::operator*() const {
+requires(!std::is_void_v<U>) U& FarPtr<T>::operator*() const {
   return currentMemory().ref<U>(*this);
 }
 
 template <class T>
 template <class U>
-  requires(!std::is_void_v<U>)
-U* FarPtr<T>::operator->() const {
+requires(!std::is_void_v<U>) U* FarPtr<T>::operator->() const {
   return &currentMemory().ref<U>(*this);
 }
 
 template <class T>
 template <class U>
-  requires(!std::is_void_v<U>)
-U& FarPtr<T>::operator[](std::int32_t i) const {
+requires(!std::is_void_v<U>) U& FarPtr<T>::operator[](std::int32_t i) const {
   return *(*this + i);
 }
 
 template <class T>
 template <class U>
-  requires(!std::is_void_v<U>)
-std::remove_const_t<U> FarPtr<T>::get() const {
+requires(!std::is_void_v<U>) std::remove_const_t<U> FarPtr<T>::get()
+const {
   return currentMemory().load<std::remove_const_t<U>>(*this);
 }
 
 template <class T>
 template <class U>
-  requires(!std::is_void_v<U> && !std::is_const_v<U>)
-void FarPtr<T>::set(const std::type_identity_t<U>& value) const {
+requires(!std::is_void_v<U> &&
+         !std::is_const_v<U>) void FarPtr<T>::set(const std::type_identity_t<U>& value) const {
   currentMemory().store(*this, value);
 }
 

@@ -21,7 +21,9 @@ std::uint16_t ParagraphAllocator::allocate(std::uint16_t paragraphs) {
   return segment;
 }
 
-bool ParagraphAllocator::release(std::uint16_t segment) { return blocks_.erase(segment) == 1; }
+bool ParagraphAllocator::release(std::uint16_t segment) {
+  return blocks_.erase(segment) == 1;
+}
 
 std::uint16_t ParagraphAllocator::largestFree() const {
   std::uint32_t cursor = first_;

@@ -31,7 +31,9 @@ std::uint16_t ProgramImage::reserve(Section section, std::size_t size, const voi
   return static_cast<std::uint16_t>(offset);
 }
 
-std::size_t ProgramImage::size(Section section) const { return sizes_[static_cast<int>(section)]; }
+std::size_t ProgramImage::size(Section section) const {
+  return sizes_[static_cast<int>(section)];
+}
 
 void ProgramImage::load(Memory& memory, FarAddr data, FarAddr bss, FarAddr gate) const {
   for (const Piece& piece : pieces_) {

@@ -88,11 +88,7 @@ class ProgramStatic {
     return *this;
   }
   // In-place access for records (byte-aligned types).
-  T* operator->() const
-    requires(alignof(T) == 1)
-  {
-    return &*far();
-  }
+  T* operator->() const requires(alignof(T) == 1) { return &*far(); }
 
  private:
   Section section_;
@@ -159,16 +155,8 @@ class Local {
     set(value);
     return *this;
   }
-  T* operator->() const
-    requires(alignof(T) == 1)
-  {
-    return &*far();
-  }
-  T& operator*() const
-    requires(alignof(T) == 1)
-  {
-    return *far();
-  }
+  T* operator->() const requires(alignof(T) == 1) { return &*far(); }
+  T& operator*() const requires(alignof(T) == 1) { return *far(); }
 
  private:
   static constexpr std::uint16_t kBytes = static_cast<std::uint16_t>((sizeof(T) + 1) & ~1U);

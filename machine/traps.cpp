@@ -17,7 +17,9 @@ void TrapTable::installReturnPoint(FarAddr at, std::string name) {
   install(at, std::move(name), nullptr);
 }
 
-void TrapTable::remove(FarAddr at) { traps_.erase(at.linear().value()); }
+void TrapTable::remove(FarAddr at) {
+  traps_.erase(at.linear().value());
+}
 
 const Trap* TrapTable::find(Linear at) const {
   const auto it = traps_.find(at.value());

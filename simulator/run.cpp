@@ -52,9 +52,10 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       return failure(e.what(), kUsageError);
     }
   } else if (!o.noScribant) {
-    return failure("no input: give the pen and key input as a script with --script FILE "
-                   "(see latchet --help and docs/script.md)",
-                   kUsageError);
+    return failure(
+        "no input: give the pen and key input as a script with --script FILE "
+        "(see latchet --help and docs/script.md)",
+        kUsageError);
   }
   scribant::FaultPlan faults;
   for (const std::string& spec : o.faults) {
@@ -82,8 +83,8 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       std::ostream& out = traceFile ? *traceFile : std::cerr;
       env->trace().setSink([&out](const std::string& line) { out << line << "\n" << std::flush; });
     }
-    player = std::make_unique<device::ScriptPlayer>(std::move(*script),
-                                                    [&m] { return display(m); });
+    player =
+        std::make_unique<device::ScriptPlayer>(std::move(*script), [&m] { return display(m); });
     env->attach(player.get());
   }
   m.loadProgram({path});

@@ -89,4 +89,6 @@ FarPtr<WINDOWTYPE> GetWindowPtr(FORMID formId) {
   return WINGETWINDOWSPOINTER(window);
 }
 
-WORD GetErrorCode(void) { return apiError; }
+WORD GetErrorCode(void) {
+  return apiError;
+}

@@ -26,7 +26,9 @@ WORD PostEvent(SWORD eventType, WORD wordCount, ...) {
   return error;
 }
 
-FORMID GetActiveForm(void) { return FRMGETFORMID(WINGETACTIVEWINDOW()); }
+FORMID GetActiveForm(void) {
+  return FRMGETFORMID(WINGETACTIVEWINDOW());
+}
 
 FORMID GetEventsObject(FarPtr<EVENTTYPE> event) {
   if (event->eType > kLastObjectEvent) {

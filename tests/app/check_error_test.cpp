@@ -44,8 +44,8 @@ TEST_F(Check, TheMessageAndTheAnswer) {
     SCOPED_TRACE(c.code);
     env->trace().clear();
     EXPECT_EQ(check(c.code, c.answer), c.stop);
-    EXPECT_EQ(notices(), c.message.empty() ? std::vector<std::string>{}
-                                           : std::vector<std::string>{c.message});
+    EXPECT_EQ(notices(),
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     EXPECT_EQ(m.console().captured(), "");
   }
 }
@@ -60,8 +60,8 @@ TEST_F(Check, TheNoticeIsCalledWithTheButtonsAndTheTitle) {
   const auto text = [&](const std::string& name, std::size_t length) {
     unsigned seg = 0, off = 0;
     std::sscanf(e.arg(name).c_str(), "%X:%X", &seg, &off);
-    return m.memory().readText(
-        FarPtr<void>(static_cast<WORD>(seg), static_cast<WORD>(off)), length);
+    return m.memory().readText(FarPtr<void>(static_cast<WORD>(seg), static_cast<WORD>(off)),
+                               length);
   };
   EXPECT_EQ(text("button1", 9), std::string("Continue\0", 9));
   EXPECT_EQ(text("button2", 5), std::string("Exit\0", 5));

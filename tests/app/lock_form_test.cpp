@@ -152,9 +152,20 @@ TEST_F(LockForm, GetObjectIdNamesTheObjectAnEventConcerns) {
     SWORD eType;
     OBJECTID expected;
   } cases[] = {
-      {3, 0},      {5, 0},       {6, 0},       {7, 0},  {8, 0x8003}, {9, 0x8003}, {12, 0x8003},
-      {15, 0x8003}, {16, 0},     {0, 0},       {-1, 0}, {static_cast<SWORD>(0x8000), 0},
-      {appStartEvent, 0}, {frmOpenEvent, 0},
+      {3, 0},
+      {5, 0},
+      {6, 0},
+      {7, 0},
+      {8, 0x8003},
+      {9, 0x8003},
+      {12, 0x8003},
+      {15, 0x8003},
+      {16, 0},
+      {0, 0},
+      {-1, 0},
+      {static_cast<SWORD>(0x8000), 0},
+      {appStartEvent, 0},
+      {frmOpenEvent, 0},
   };
   openLockForm();
   for (const Case& c : cases) {
@@ -184,13 +195,14 @@ TEST_F(LockForm, TheCurrentFieldEventAsksForTheActiveWindowsCurrentField) {
   };
   ask();  // the lock form has no current field
   EXPECT_EQ(id, 0);
-  EXPECT_EQ(env->trace().names(), (std::vector<std::string>{"WINGETACTIVEWINDOW",
-                                                            "FRMGETCURRENTFIELD"}));
+  EXPECT_EQ(env->trace().names(),
+            (std::vector<std::string>{"WINGETACTIVEWINDOW", "FRMGETCURRENTFIELD"}));
   env->trace().clear();
   env->form(Latchet_FRM)->record->currentField = 1;  // as if a field were current
   ask();
-  EXPECT_EQ(env->trace().names(), (std::vector<std::string>{
-                                      "WINGETACTIVEWINDOW", "FRMGETCURRENTFIELD", "FRMGETFIELDID"}));
+  EXPECT_EQ(
+      env->trace().names(),
+      (std::vector<std::string>{"WINGETACTIVEWINDOW", "FRMGETCURRENTFIELD", "FRMGETFIELDID"}));
   EXPECT_EQ(env->trace().of("FRMGETFIELDID")[0]->arg("fieldIndex"), "0x0001");
 }
 

@@ -25,8 +25,8 @@ class Loop : public AppTest {
   }
   std::vector<std::string> namesAfter(std::size_t position, std::size_t count) const {
     const auto names = env->trace().names(position + 1);
-    return std::vector<std::string>(names.begin(),
-                                    names.begin() + static_cast<long>(std::min(count, names.size())));
+    return std::vector<std::string>(
+        names.begin(), names.begin() + static_cast<long>(std::min(count, names.size())));
   }
 };
 
@@ -61,9 +61,9 @@ TEST_F(Loop, TheStartEventGoesToTheFormBeforeTheLoopOpensIt) {
   // CurrentFormHandleEvent (no form: GetEventsObject gives data1 0), then GotoForm, then
   // the environment's default handling, with no notice on the way.
   const auto names = namesAfter(first, 5);
-  EXPECT_EQ(names, (std::vector<std::string>{"WINGETACTIVEWINDOW", "FRMGETFORMID",
-                                             "FRMGETWINDOWHANDLE", "EVTADDEVENTTOQUEUE",
-                                             "EVTADDEVENTTOQUEUE"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"WINGETACTIVEWINDOW", "FRMGETFORMID", "FRMGETWINDOWHANDLE",
+                                      "EVTADDEVENTTOQUEUE", "EVTADDEVENTTOQUEUE"}));
   EXPECT_TRUE(notices().empty());
   const auto posted = env->trace().of("EVTADDEVENTTOQUEUE");
   ASSERT_GE(posted.size(), 3U);

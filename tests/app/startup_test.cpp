@@ -18,8 +18,8 @@ TEST_F(Startup, OpensItsOwnFileAndShowsTheLockFormThenShutsDownInOrder) {
   EXPECT_EQ(m.console().captured(), "");
   const auto names = env->trace().names();
   const std::vector<std::string> start(names.begin(), names.begin() + 4);
-  EXPECT_EQ(start, (std::vector<std::string>{"KBDUIDISABLE", "PADINITIALIZE",
-                                             "RSCOPENRESOURCEFILE", "EVTADDEVENTTOQUEUE"}));
+  EXPECT_EQ(start, (std::vector<std::string>{"KBDUIDISABLE", "PADINITIALIZE", "RSCOPENRESOURCEFILE",
+                                             "EVTADDEVENTTOQUEUE"}));
   EXPECT_EQ(env->trace().count("RSCOPENRESOURCEFILE"), 1U);
   const auto end = std::vector<std::string>(names.end() - 3, names.end());
   EXPECT_EQ(end, (std::vector<std::string>{"RSCCLOSERESOURCEFILE", "PADTERMINATE", "KBDUIENABLE"}));
@@ -34,8 +34,8 @@ TEST_F(Startup, OpensItsOwnFileAndShowsTheLockFormThenShutsDownInOrder) {
 
 TEST_F(Startup, TheSecondNameReplacesTheLastThreeCharactersOfThePath) {
   struct Case {
-    std::string path;       // argv[0]
-    std::string place;      // where the resources are, on drive C:
+    std::string path;        // argv[0]
+    std::string place;       // where the resources are, on drive C:
     std::string secondOpen;  // the path of the second open, "" for none
   } cases[] = {
       {"C:\\APPS\\LOCK.EXE", "APPS/LOCK.Rsc", "C:\\APPS\\LOCK.Rsc"},

@@ -143,10 +143,10 @@ TEST_F(EndToEnd, WithNoEnvironmentResidentTheProgramSaysSoAndEndsWith255) {
 }
 
 TEST_F(EndToEnd, TheFinalSnapshotAndTheTrace) {
-  const Outcome o = run(LATCHET,
-                        {"--script", script("lock_twice_exit.script").string(), "--snap",
-                         "end.png", "--trace", "-"},
-                        dir);
+  const Outcome o = run(
+      LATCHET,
+      {"--script", script("lock_twice_exit.script").string(), "--snap", "end.png", "--trace", "-"},
+      dir);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err.rfind("#1 KBDUIDISABLE()", 0), 0U) << o.err.substr(0, 200);
   EXPECT_NE(o.err.find("ctlSelectEvent data1=0x8004"), std::string::npos);

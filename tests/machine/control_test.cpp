@@ -101,7 +101,9 @@ TEST_F(Control, InterruptsGoThroughTheVectorTableAndReturnWithIret) {
   EXPECT_EQ(m.regs().sp, sp);
 }
 
-TEST_F(Control, AnInterruptWithNoHandlerFaults) { EXPECT_THROW(m.interrupt(0x66), MachineFault); }
+TEST_F(Control, AnInterruptWithNoHandlerFaults) {
+  EXPECT_THROW(m.interrupt(0x66), MachineFault);
+}
 
 TEST_F(Control, StackOverflowFaultsInsteadOfOverwritingMemory) {
   EXPECT_THROW(
