@@ -35,12 +35,14 @@ class __attribute__((packed)) FarPtr {
   constexpr FarPtr(std::uint16_t segment, std::uint16_t offset) : off_(offset), seg_(segment) {}
   constexpr FarPtr(std::nullptr_t) {}
 
-  // A typed pointer converts to an untyped one, and T* to const T*, as in C.
+  // A typed pointer converts to an untyped one, and T* to const T*, as in C. (The formatter
+  // of this machine lays requires-clauses out badly, hence the markers.)
+  // clang-format off
   template <class U>
-  requires((std::is_void_v<T> && !std::is_void_v<U>) ||
-           (std::is_const_v<T> && std::is_same_v<T, const U> &&
-            !std::is_same_v<T, U>)) constexpr FarPtr(FarPtr<U> other)
-      : off_(other.offset()), seg_(other.segment()) {}
+    requires((std::is_void_v<T> && !std::is_void_v<U>) ||
+             (std::is_const_v<T> && std::is_same_v<T, const U> && !std::is_same_v<T, U>))
+  constexpr FarPtr(FarPtr<U> other) : off_(other.offset()), seg_(other.segment()) {}
+  // clang-format on
 
   constexpr std::uint16_t segment() const { return seg_; }
   constexpr std::uint16_t offset() const { return off_; }
@@ -72,18 +74,23 @@ class __attribute__((packed)) FarPtr {
 
   // Access through the machine's memory; defined in memory.h. In-place access is for records
   // of byte alignment; get and set copy, and work for every type.
+  // clang-format off
   template <class U = T>
-  requires(!std::is_void_v<U>) U& operator*() const;
+    requires(!std::is_void_v<U>)
+  U& operator*() const;
   template <class U = T>
-  requires(!std::is_void_v<U>) U* operator->() const;
+    requires(!std::is_void_v<U>)
+  U* operator->() const;
   template <class U = T>
-  requires(!std::is_void_v<U>) U& operator[](std::int32_t i) const;
+    requires(!std::is_void_v<U>)
+  U& operator[](std::int32_t i) const;
   template <class U = T>
-  requires(!std::is_void_v<U>) std::remove_const_t<U> get()
-  const;
+    requires(!std::is_void_v<U>)
+  std::remove_const_t<U> get() const;
   template <class U = T>
-  requires(!std::is_void_v<U> &&
-           !std::is_const_v<U>) void set(const std::type_identity_t<U>& value) const;
+    requires(!std::is_void_v<U> && !std::is_const_v<U>)
+  void set(const std::type_identity_t<U>& value) const;
+  // clang-format on
 
  private:
   static constexpr std::int32_t elementSize() {

@@ -76,36 +76,41 @@ class Memory {
 // The memory of the machine that is running now (see machine.h).
 Memory& currentMemory();
 
+// clang-format off
 template <class T>
 template <class U>
-requires(!std::is_void_v<U>) U& FarPtr<T>::operator*() const {
+  requires(!std::is_void_v<U>)
+U& FarPtr<T>::operator*() const {
   return currentMemory().ref<U>(*this);
 }
 
 template <class T>
 template <class U>
-requires(!std::is_void_v<U>) U* FarPtr<T>::operator->() const {
+  requires(!std::is_void_v<U>)
+U* FarPtr<T>::operator->() const {
   return &currentMemory().ref<U>(*this);
 }
 
 template <class T>
 template <class U>
-requires(!std::is_void_v<U>) U& FarPtr<T>::operator[](std::int32_t i) const {
+  requires(!std::is_void_v<U>)
+U& FarPtr<T>::operator[](std::int32_t i) const {
   return *(*this + i);
 }
 
 template <class T>
 template <class U>
-requires(!std::is_void_v<U>) std::remove_const_t<U> FarPtr<T>::get()
-const {
+  requires(!std::is_void_v<U>)
+std::remove_const_t<U> FarPtr<T>::get() const {
   return currentMemory().load<std::remove_const_t<U>>(*this);
 }
 
 template <class T>
 template <class U>
-requires(!std::is_void_v<U> &&
-         !std::is_const_v<U>) void FarPtr<T>::set(const std::type_identity_t<U>& value) const {
+  requires(!std::is_void_v<U> && !std::is_const_v<U>)
+void FarPtr<T>::set(const std::type_identity_t<U>& value) const {
   currentMemory().store(*this, value);
 }
+// clang-format on
 
 }  // namespace machine

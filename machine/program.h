@@ -88,7 +88,13 @@ class ProgramStatic {
     return *this;
   }
   // In-place access for records (byte-aligned types).
-  T* operator->() const requires(alignof(T) == 1) { return &*far(); }
+  // clang-format off
+  T* operator->() const
+    requires(alignof(T) == 1)
+  {
+    return &*far();
+  }
+  // clang-format on
 
  private:
   Section section_;
@@ -155,8 +161,18 @@ class Local {
     set(value);
     return *this;
   }
-  T* operator->() const requires(alignof(T) == 1) { return &*far(); }
-  T& operator*() const requires(alignof(T) == 1) { return *far(); }
+  // clang-format off
+  T* operator->() const
+    requires(alignof(T) == 1)
+  {
+    return &*far();
+  }
+  T& operator*() const
+    requires(alignof(T) == 1)
+  {
+    return *far();
+  }
+  // clang-format on
 
  private:
   static constexpr std::uint16_t kBytes = static_cast<std::uint16_t>((sizeof(T) + 1) & ~1U);
