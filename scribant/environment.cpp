@@ -76,10 +76,14 @@ void Environment::installResident() {
   machine_.setVector(vector_, header_);
 
   std::vector<machine::FarAddr> blocks;
-  newWindow(Box{0, 0, machine::memory_map::kDisplayWidth, machine::memory_map::kDisplayHeight}, 0,
-            nullptr, blocks);
-  windows_[kDisplayWindow].record->flags = kWindowVisible | kWindowEnabled;
-  windows_[kDisplayWindow].record->kind = kDisplayWindowKind;
+  const WORD display = newWindow(
+      Box{0, 0, machine::memory_map::kDisplayWidth, machine::memory_map::kDisplayHeight}, 0,
+      nullptr, blocks);
+  if (display != kDisplayWindow) {
+    throw std::runtime_error("no memory for the display window's record");
+  }
+  windows_.at(display).record->flags = kWindowVisible | kWindowEnabled;
+  windows_.at(display).record->kind = kDisplayWindowKind;
 }
 
 machine::FarAddr Environment::entryPoint() const { return header_.byteOffset(2); }

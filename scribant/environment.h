@@ -142,7 +142,7 @@ class Environment {
   std::optional<Tracking> tracking_;
   std::map<WORD, Window> windows_;
   std::map<FORMID, LoadedForm> forms_;
-  WORD nextWindow_ = kDisplayWindow + 1;
+  WORD nextWindow_ = kDisplayWindow;  // the display window is made first
   struct OpenFile {
     std::unique_ptr<rsc::ResourceFile> file;
     std::string path;
