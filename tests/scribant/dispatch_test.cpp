@@ -54,6 +54,31 @@ TEST_F(Dispatch, InstallsAtTheFirstFreeVectorWithTheHandlerHeader) {
   EXPECT_FALSE(m.vector(0x65).isNull());
 }
 
+TEST(Installation, WritesNoVectorButItsOwnAndGivesTheDisplayWindowARecord) {
+  Machine m;
+  m.boot();
+  const auto table = [&] {
+    const auto b = m.memory().bytes(machine::linearOf(0, 0), 0x400);
+    return std::vector<std::uint8_t>(b.begin(), b.end());
+  };
+  std::vector<std::uint8_t> expected = table();
+  scribant::Environment env(m);
+  const FarAddr header = m.vector(env.vector());
+  const std::size_t at = 4U * env.vector();
+  expected[at] = static_cast<std::uint8_t>(header.offset());
+  expected[at + 1] = static_cast<std::uint8_t>(header.offset() >> 8);
+  expected[at + 2] = static_cast<std::uint8_t>(header.segment());
+  expected[at + 3] = static_cast<std::uint8_t>(header.segment() >> 8);
+  EXPECT_EQ(table(), expected);
+  const scribant::Window* display = env.window(env.displayWindow());
+  ASSERT_NE(display, nullptr);
+  ASSERT_FALSE(display->record.isNull());
+  EXPECT_EQ(display->record->handle, env.displayWindow());
+  EXPECT_NE(display->record->flags & kWindowEnabled, 0);
+  EXPECT_EQ(display->bounds.width, 640);
+  EXPECT_EQ(display->bounds.height, 480);
+}
+
 TEST_F(Dispatch, EveryServiceRemovesExactlyItsOwnArguments) {
   std::set<WORD> seen;
   for (const gate::ServiceSignature& s : gate::kServiceTable) {
