@@ -76,7 +76,12 @@ void RCTGETFRAMESRECTANGLE(Environment&, ServiceCall& call) {
   const RECTANGLETYPE out{{static_cast<SWORD>(frame.x), static_cast<SWORD>(frame.y)},
                           {static_cast<SWORD>(frame.width), static_cast<SWORD>(frame.height)}};
   call.note(rectText(r) + " -> " + rectText(out));
-  call.pointer<RECTANGLETYPE>(2).set(out);
+  const FarPtr<RECTANGLETYPE> framesRect = call.pointer<RECTANGLETYPE>(2);
+  if (framesRect.isNull()) {
+    call.note("framesRect is a null pointer; nothing written");
+    return;
+  }
+  framesRect.set(out);
 }
 
 void FNTSETFONT(Environment& env, ServiceCall& call) {
@@ -87,7 +92,12 @@ void FNTSETFONT(Environment& env, ServiceCall& call) {
 }
 
 void WINGETPATTERN(Environment& env, ServiceCall& call) {
-  call.pointer<PATTERNTYPE>(0).set(env.pattern());
+  const FarPtr<PATTERNTYPE> out = call.pointer<PATTERNTYPE>(0);
+  if (out.isNull()) {
+    call.note("pattern is a null pointer; nothing written");
+    return;
+  }
+  out.set(env.pattern());
 }
 
 void WINSETPATTERN(Environment& env, ServiceCall& call) {
