@@ -138,11 +138,11 @@ TEST_F(Drawing, TheFramesRectangleOfEachFrameType) {
     WORD type;
     RECTANGLETYPE frame;
   } cases[] = {
-      {0, record(10, 20, 30, 40)},  // none: the rectangle itself
-      {1, record(9, 19, 32, 42)},   // rectangle
-      {2, record(8, 18, 34, 44)},   // bold
-      {3, record(9, 19, 32, 42)},   // rounded
-      {4, record(9, 19, 34, 44)},   // popup: and its shadow on the right and bottom
+      {0, record(10, 20, 30, 40)},   // none: the rectangle itself
+      {1, record(9, 19, 32, 42)},    // rectangle
+      {2, record(8, 18, 34, 44)},    // bold
+      {3, record(9, 19, 32, 42)},    // rounded
+      {4, record(9, 19, 34, 44)},    // popup: and its shadow on the right and bottom
       {77, record(10, 20, 30, 40)},  // not a frame type: none
   };
   for (const Case& c : cases) {
