@@ -72,14 +72,14 @@ TEST_F(Events, TheDevicesInputBecomesEvents) {
   for (const Expected& x : expected) {
     SCOPED_TRACE(testing::Message() << "event " << x.type << " ch 0x" << std::hex << x.ch);
     const EVENTTYPE e = nextEvent();
-    EXPECT_EQ(e.eType, x.type);
-    EXPECT_EQ(e.timeOfEvent, time);
+    EXPECT_EQ(SWORD{e.eType}, x.type);
+    EXPECT_EQ(DWORD{e.timeOfEvent}, time);
     if (x.type == keyDownEvent) {
-      EXPECT_EQ(e.ch, x.ch);
+      EXPECT_EQ(WORD{e.ch}, x.ch);
     } else {
-      EXPECT_EQ(e.screenX, x.x);
-      EXPECT_EQ(e.screenY, x.y);
-      EXPECT_EQ(e.penDown, x.type == penUpEvent ? 0 : 1);
+      EXPECT_EQ(SWORD{e.screenX}, x.x);
+      EXPECT_EQ(SWORD{e.screenY}, x.y);
+      EXPECT_EQ(BOOLEAN{e.penDown}, x.type == penUpEvent ? 0 : 1);
     }
     time += x.type == penUpEvent ? 101 : 1;  // the wait comes after the pen up
   }
@@ -96,8 +96,8 @@ TEST_F(Events, OnceInputHasEndedEveryCallAnswersTheStopEvent) {
   EXPECT_EQ(nextEvent().eType, penUpEvent);
   for (int i = 0; i < 3; ++i) {
     const EVENTTYPE e = nextEvent();
-    EXPECT_EQ(e.eType, appStopEvent);
-    EXPECT_EQ(e.timeOfEvent, 52U);
+    EXPECT_EQ(SWORD{e.eType}, appStopEvent);
+    EXPECT_EQ(DWORD{e.timeOfEvent}, 52U);
   }
   EXPECT_TRUE(env->trace().entries().back().hasNote("no more input"));
   // The program's own events still come out after that.

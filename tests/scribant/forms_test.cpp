@@ -82,7 +82,7 @@ class Forms : public EnvironmentTest {
   std::vector<SWORD> values(WORD window, WORD count) {
     std::vector<SWORD> out;
     for (WORD i = 1; i <= count; ++i) {
-      out.push_back(controlPtr(window, i)->value);
+      out.push_back(SWORD{controlPtr(window, i)->value});
     }
     return out;
   }
@@ -365,7 +365,7 @@ TEST_F(Forms, DisposingOfAFormFreesItAndItsWindow) {
   // It loads again afresh.
   const WORD again = load(Panel_FRM);
   ASSERT_NE(again, 0);
-  EXPECT_EQ(controlPtr(again, 3)->value, 1);
+  EXPECT_EQ(SWORD{controlPtr(again, 3)->value}, 1);
 }
 
 TEST_F(Forms, DisposingOfAFormThatIsNotActiveLeavesTheActiveOne) {

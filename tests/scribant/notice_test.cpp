@@ -236,8 +236,8 @@ TEST_F(Notice, TheInputItTakesDoesNotReachTheQueue) {
   EXPECT_EQ(notice("Really?", {"Yes", "No"}).button, 2);
   EXPECT_TRUE(queued().empty());
   const EVENTTYPE next = nextEvent();
-  EXPECT_EQ(next.eType, keyDownEvent);
-  EXPECT_EQ(next.ch, 'x');
+  EXPECT_EQ(SWORD{next.eType}, keyDownEvent);
+  EXPECT_EQ(WORD{next.ch}, 'x');
   EXPECT_EQ(nextEvent().eType, appStopEvent);
 }
 
