@@ -348,6 +348,43 @@ TEST_F(Forms, ValuesOfAFormThatIsNotDrawnChangeWithoutDrawing) {
   EXPECT_EQ(screen(), before);
 }
 
+TEST_F(Forms, EnablingAControlChangesItsRecordAndRedrawsItOnlyOnADrawnForm) {
+  const WORD window = load(Panel_FRM);
+  const FarPtr<ctlStruct> ok = controlPtr(window, 1);
+  const auto blank = screen();
+  program([&] { CTLENABLECONTROL(ok, FALSE); });
+  EXPECT_EQ(BYTE{ok->enabled}, 0);
+  EXPECT_EQ(screen(), blank);
+  program([&] {
+    CTLENABLECONTROL(ok, TRUE);
+    FRMDRAWFORM(window, TRUE, TRUE);
+  });
+  EXPECT_EQ(BYTE{ok->enabled}, 1);
+  const auto enabled = screen();
+  program([&] { CTLENABLECONTROL(ok, FALSE); });
+  const auto disabled = screen();
+  EXPECT_NE(disabled, enabled);  // it looks disabled
+  program([&] { FRMDRAWFORM(window, TRUE, TRUE); });
+  EXPECT_EQ(screen(), disabled);
+  program([&] { CTLENABLECONTROL(ok, TRUE); });
+  EXPECT_EQ(screen(), enabled);
+  // A pointer that is not a control of a loaded form changes nothing.
+  program([&] { CTLENABLECONTROL(ok.as<BYTE>().byteOffset(1).as<ctlStruct>(), FALSE); });
+  EXPECT_EQ(BYTE{ok->enabled}, 1);
+  EXPECT_TRUE(env->trace().entries().back().hasNote("not a control"));
+}
+
+TEST_F(Forms, DrawingAHiddenControlDrawsNothing) {
+  const WORD window = show(Panel_FRM);
+  const auto before = screen();
+  const FarPtr<ctlStruct> ghost = controlPtr(window, 8);
+  program([&] { CTLDRAWCONTROL(ghost, TRUE); });
+  EXPECT_EQ(screen(), before);
+  ghost->visible = 1;  // the program shows it
+  program([&] { CTLDRAWCONTROL(ghost, TRUE); });
+  EXPECT_NE(screen(), before);
+}
+
 TEST_F(Forms, DisposingOfAFormFreesItAndItsWindow) {
   const std::size_t blocks = env->heap().blocksInUse();
   WORD window = show(Panel_FRM);

@@ -378,6 +378,14 @@ TEST_F(Handling, TheFocusRingSurvivesRedrawingTheForm) {
   EXPECT_EQ(differences(onOk, image()), "");
 }
 
+TEST_F(Handling, AFormWithoutControlsTakesNoKeys) {
+  const WORD third = show(Third_FRM);
+  ASSERT_NE(third, 0);
+  for (const WORD ch : {keyTab, keyLeft, keyEnter}) {
+    EXPECT_FALSE(press(ch)) << ch;
+  }
+}
+
 // The gate passes the switch on only while the program is not initialised with the
 // environment, so the program switches between PADTERMINATE and PADINITIALIZE.
 WORD switchKeyboard(const gate::Service<WORD>& service) {
