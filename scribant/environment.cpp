@@ -1,5 +1,6 @@
 #include "scribant/environment.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include "gate/protocol.h"
@@ -41,11 +42,22 @@ std::uint8_t chooseVector(const machine::Machine& m, const Options& options) {
   throw std::runtime_error("every vector from 60h to 67h is in use");
 }
 
+// The drive map keyed by upper-case letters, as DOS names drives.
+Options normalised(Options options) {
+  std::map<char, std::string> drives;
+  for (auto& [letter, directory] : options.drives) {
+    drives[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] =
+        std::move(directory);
+  }
+  options.drives = std::move(drives);
+  return options;
+}
+
 }  // namespace
 
 Environment::Environment(machine::Machine& m, Options options)
     : machine_(m),
-      options_(std::move(options)),
+      options_(normalised(std::move(options))),
       block_(takeBlock(m, options_.residentParagraphs)),
       heap_(m, block_, static_cast<std::uint16_t>(block_ + options_.residentParagraphs)),
       queue_(options_.queueCapacity),

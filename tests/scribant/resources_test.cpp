@@ -234,5 +234,20 @@ TEST_F(Drives, ADosPathGoesThroughTheDriveMap) {
   EXPECT_NE(open(dir.file("LATCHET/FORMS.RSC")), 0);
 }
 
+class LowerCaseDrive : public EnvironmentTest {
+ protected:
+  scribant::Options options() override {
+    scribant::Options o;
+    o.drives['c'] = dir.path().string();
+    return o;
+  }
+  TempDir dir;
+};
+
+TEST_F(LowerCaseDrive, TheDriveMapTakesItsLettersInEitherCase) {
+  dir.write("FORMS.RSC", fileBytes(TEST_FORMS_RSC));
+  EXPECT_NE(open("C:\\FORMS.RSC"), 0);
+}
+
 }  // namespace
 }  // namespace scribant_test
