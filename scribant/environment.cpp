@@ -88,9 +88,9 @@ void Environment::installResident() {
   machine_.setVector(vector_, header_);
 
   std::vector<machine::FarAddr> blocks;
-  const WORD display = newWindow(
-      Box{0, 0, machine::memory_map::kDisplayWidth, machine::memory_map::kDisplayHeight}, 0,
-      nullptr, blocks);
+  const WORD display =
+      newWindow(Box{0, 0, machine::memory_map::kDisplayWidth, machine::memory_map::kDisplayHeight},
+                0, nullptr, blocks);
   if (display != kDisplayWindow) {
     throw std::runtime_error("no memory for the display window's record");
   }
@@ -98,7 +98,9 @@ void Environment::installResident() {
   windows_.at(display).record->kind = kDisplayWindowKind;
 }
 
-machine::FarAddr Environment::entryPoint() const { return header_.byteOffset(2); }
+machine::FarAddr Environment::entryPoint() const {
+  return header_.byteOffset(2);
+}
 
 WORD Environment::newWindow(Box bounds, FORMID form, FarPtr<FORMTYPE> record,
                             std::vector<machine::FarAddr>& blocks) {
@@ -149,9 +151,10 @@ LoadedForm* Environment::formOfControl(FarPtr<ctlStruct> control, WORD* index) {
   for (auto& [id, f] : forms_) {
     const FORMTYPE& record = *f.record;
     for (WORD i = 1; i <= record.numControls; ++i) {
-      const FarPtr<ctlStruct> candidate =
-          (record.control + (i - 1)).as<BYTE>().byteOffset(offsetof(FRMCONTROLTYPE, theControl))
-              .as<ctlStruct>();
+      const FarPtr<ctlStruct> candidate = (record.control + (i - 1))
+                                              .as<BYTE>()
+                                              .byteOffset(offsetof(FRMCONTROLTYPE, theControl))
+                                              .as<ctlStruct>();
       if (candidate.linear() == control.linear()) {
         *index = i;
         return &f;
@@ -183,7 +186,9 @@ WORD Environment::openResourceFile(std::unique_ptr<rsc::ResourceFile> file, std:
   return id;
 }
 
-bool Environment::closeResourceFile(WORD id) { return files_.erase(id) == 1; }
+bool Environment::closeResourceFile(WORD id) {
+  return files_.erase(id) == 1;
+}
 
 std::optional<Environment::FoundForm> Environment::findForm(FORMID id) const {
   for (auto it = files_.rbegin(); it != files_.rend(); ++it) {

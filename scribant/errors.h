@@ -7,21 +7,21 @@
 
 namespace scribant::errors {
 
-inline constexpr std::uint16_t kNotResourceFile = 1001;   // the file holds no resources
-inline constexpr std::uint16_t kResourceVersion = 1002;   // made for a newer environment
-inline constexpr std::uint16_t kResourceDamaged = 1003;   // its contents do not hold together
-inline constexpr std::uint16_t kTooManyFiles = 1004;      // every resource file slot is in use
-inline constexpr std::uint16_t kBadFileId = 1005;         // no resource file is open with that ID
-inline constexpr std::uint16_t kFormNotFound = 1006;      // no open resource file holds the form
-inline constexpr std::uint16_t kNoMemory = 1007;          // the environment's memory is full
-inline constexpr std::uint16_t kQueueFull = 1008;         // the event queue is full
-inline constexpr std::uint16_t kBadWindow = 1009;         // no such window
-inline constexpr std::uint16_t kNoInput = 1010;           // input ended before an answer came
-inline constexpr std::uint16_t kCallingLevel = 1011;      // called with a calling level other than 3
-inline constexpr std::uint16_t kNotProvided = 1012;       // this environment lacks the service
-inline constexpr std::uint16_t kBadArgument = 1013;       // an argument makes no sense
-inline constexpr std::uint16_t kFileError = 1014;         // the file system refused, for a reason
-                                                          // without a C library number below 38
+inline constexpr std::uint16_t kNotResourceFile = 1001;  // the file holds no resources
+inline constexpr std::uint16_t kResourceVersion = 1002;  // made for a newer environment
+inline constexpr std::uint16_t kResourceDamaged = 1003;  // its contents do not hold together
+inline constexpr std::uint16_t kTooManyFiles = 1004;     // every resource file slot is in use
+inline constexpr std::uint16_t kBadFileId = 1005;        // no resource file is open with that ID
+inline constexpr std::uint16_t kFormNotFound = 1006;     // no open resource file holds the form
+inline constexpr std::uint16_t kNoMemory = 1007;         // the environment's memory is full
+inline constexpr std::uint16_t kQueueFull = 1008;        // the event queue is full
+inline constexpr std::uint16_t kBadWindow = 1009;        // no such window
+inline constexpr std::uint16_t kNoInput = 1010;          // input ended before an answer came
+inline constexpr std::uint16_t kCallingLevel = 1011;     // called with a calling level other than 3
+inline constexpr std::uint16_t kNotProvided = 1012;      // this environment lacks the service
+inline constexpr std::uint16_t kBadArgument = 1013;      // an argument makes no sense
+inline constexpr std::uint16_t kFileError = 1014;        // the file system refused, for a reason
+                                                         // without a C library number below 38
 
 // A short description of a code, for the trace.
 std::string_view describe(std::uint16_t code);

@@ -4,31 +4,46 @@
 
 namespace scribant {
 
+namespace {
+
+struct Named {
+  SWORD code;
+  const char* name;
+};
+
+constexpr Named kEvents[] = {
+    {nilEvent, "nilEvent"},
+    {penDownEvent, "penDownEvent"},
+    {penUpEvent, "penUpEvent"},
+    {penMoveEvent, "penMoveEvent"},
+    {keyDownEvent, "keyDownEvent"},
+    {winEnterEvent, "winEnterEvent"},
+    {winExitEvent, "winExitEvent"},
+    {appTickEvent, "appTickEvent"},
+    {ctlEnterEvent, "ctlEnterEvent"},
+    {ctlSelectEvent, "ctlSelectEvent"},
+    {ctlExitEvent, "ctlExitEvent"},
+    {fldEnterEvent, "fldEnterEvent"},
+    {fldChangedEvent, "fldChangedEvent"},
+    {lstEnterEvent, "lstEnterEvent"},
+    {lstSelectEvent, "lstSelectEvent"},
+    {ctlRepeatEvent, "ctlRepeatEvent"},
+    {appStartEvent, "appStartEvent"},
+    {appStopEvent, "appStopEvent"},
+    {frmInitEvent, "frmInitEvent"},
+    {frmOpenEvent, "frmOpenEvent"},
+    {frmCloseEvent, "frmCloseEvent"},
+};
+
+}  // namespace
+
 std::string eventName(SWORD eType) {
-  switch (eType) {
-    case nilEvent: return "nilEvent";
-    case penDownEvent: return "penDownEvent";
-    case penUpEvent: return "penUpEvent";
-    case penMoveEvent: return "penMoveEvent";
-    case keyDownEvent: return "keyDownEvent";
-    case winEnterEvent: return "winEnterEvent";
-    case winExitEvent: return "winExitEvent";
-    case appTickEvent: return "appTickEvent";
-    case ctlEnterEvent: return "ctlEnterEvent";
-    case ctlSelectEvent: return "ctlSelectEvent";
-    case ctlExitEvent: return "ctlExitEvent";
-    case fldEnterEvent: return "fldEnterEvent";
-    case fldChangedEvent: return "fldChangedEvent";
-    case lstEnterEvent: return "lstEnterEvent";
-    case lstSelectEvent: return "lstSelectEvent";
-    case ctlRepeatEvent: return "ctlRepeatEvent";
-    case appStartEvent: return "appStartEvent";
-    case appStopEvent: return "appStopEvent";
-    case frmInitEvent: return "frmInitEvent";
-    case frmOpenEvent: return "frmOpenEvent";
-    case frmCloseEvent: return "frmCloseEvent";
-    default: return "event " + std::to_string(eType);
+  for (const Named& e : kEvents) {
+    if (e.code == eType) {
+      return e.name;
+    }
   }
+  return "event " + std::to_string(eType);
 }
 
 std::string describeEvent(const EVENTTYPE& e) {

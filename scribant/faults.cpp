@@ -59,7 +59,9 @@ std::optional<std::string> FaultPlan::add(std::string_view spec) {
   return std::nullopt;
 }
 
-void FaultPlan::add(const std::string& service, Fault fault) { faults_.emplace(service, fault); }
+void FaultPlan::add(const std::string& service, Fault fault) {
+  faults_.emplace(service, fault);
+}
 
 std::optional<std::uint16_t> FaultPlan::failure(const std::string& service,
                                                 std::uint32_t call) const {

@@ -25,9 +25,9 @@ Box formInside(const Environment& env, const LoadedForm& f) {
 }
 
 std::string label(const ctlStruct& c) {
-  return c.text.isNull() ? std::string()
-                         : machine::Machine::current().memory().readText(c.text.as<void>(),
-                                                                          c.textLen);
+  return c.text.isNull()
+             ? std::string()
+             : machine::Machine::current().memory().readText(c.text.as<void>(), c.textLen);
 }
 
 void drawLabel(Screen& screen, const Box& area, const ctlStruct& c, WORD font) {
@@ -113,16 +113,15 @@ void drawControl(Environment& env, const LoadedForm& f, WORD index) {
   switch (c.ctrlType) {
     case kCheckBox: {
       screen.erase(box);
-      const Box mark{box.x, box.y + (box.height - kCheckBoxSize) / 2, kCheckBoxSize,
-                     kCheckBoxSize};
+      const Box mark{box.x, box.y + (box.height - kCheckBoxSize) / 2, kCheckBoxSize, kCheckBoxSize};
       screen.frame(Box{mark.x + 1, mark.y + 1, mark.width - 2, mark.height - 2}, 1);
       if (c.value != 0) {
         screen.fill(Box{mark.x + 4, mark.y + 4, mark.width - 8, mark.height - 8}, Screen::kSolid);
       }
       ctlStruct text = c;
       text.textJust = 1;
-      drawLabel(screen, Box{box.x + kCheckBoxSize + 2, box.y, box.width - kCheckBoxSize - 2,
-                            box.height},
+      drawLabel(screen,
+                Box{box.x + kCheckBoxSize + 2, box.y, box.width - kCheckBoxSize - 2, box.height},
                 text, font);
       break;
     }

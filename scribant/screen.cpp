@@ -11,8 +11,12 @@ namespace {
 
 using namespace machine::memory_map;
 
-gfx::Rect toGfx(const Box& b) { return gfx::Rect{b.x, b.y, b.width, b.height}; }
-Box fromGfx(const gfx::Rect& r) { return Box{r.x, r.y, r.width, r.height}; }
+gfx::Rect toGfx(const Box& b) {
+  return gfx::Rect{b.x, b.y, b.width, b.height};
+}
+Box fromGfx(const gfx::Rect& r) {
+  return Box{r.x, r.y, r.width, r.height};
+}
 
 gfx::Pattern toGfx(const PATTERNTYPE& p) {
   gfx::Pattern out;
@@ -32,10 +36,11 @@ gfx::Painter painter(machine::Machine& m, const Box& clip) {
 
 }  // namespace
 
-Screen::Screen(machine::Machine& m)
-    : machine_(m), clip_{0, 0, kDisplayWidth, kDisplayHeight} {}
+Screen::Screen(machine::Machine& m) : machine_(m), clip_{0, 0, kDisplayWidth, kDisplayHeight} {}
 
-void Screen::setClip(const Box& clip) { clip_ = clip; }
+void Screen::setClip(const Box& clip) {
+  clip_ = clip;
+}
 
 void Screen::fill(const Box& box, const PATTERNTYPE& pattern, int cornerDiameter) {
   painter(machine_, clip_).fill(toGfx(box), toGfx(pattern), cornerDiameter);
@@ -70,7 +75,9 @@ int Screen::textWidth(std::string_view bytes, WORD font) {
   return gfx::textWidth(gfx::fontById(font), bytes);
 }
 
-int Screen::fontHeight(WORD font) { return gfx::fontById(font).height; }
+int Screen::fontHeight(WORD font) {
+  return gfx::fontById(font).height;
+}
 
 Box Screen::frameBox(WORD frameType, const Box& inner) {
   return fromGfx(gfx::frameRect(frameType, toGfx(inner)));

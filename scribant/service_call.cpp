@@ -64,7 +64,9 @@ void ServiceCall::returnBoolean(BOOLEAN value) {
   setResult(value, machine_.regs().dx, value != 0 ? "TRUE" : "FALSE");
 }
 
-void ServiceCall::returnWord(WORD value) { setResult(value, machine_.regs().dx, hex(value, 4)); }
+void ServiceCall::returnWord(WORD value) {
+  setResult(value, machine_.regs().dx, hex(value, 4));
+}
 
 void ServiceCall::returnDword(DWORD value) {
   setResult(static_cast<WORD>(value), static_cast<WORD>(value >> 16), hex(value, 8));

@@ -10,15 +10,24 @@ namespace {
 
 WORD keyCode(const device::Input& input) {
   switch (input.key) {
-    case device::Key::Character: return input.character;
-    case device::Key::Enter: return keyEnter;
-    case device::Key::Escape: return keyEscape;
-    case device::Key::Tab: return keyTab;
-    case device::Key::Backspace: return keyBackspace;
-    case device::Key::Left: return keyLeft;
-    case device::Key::Right: return keyRight;
-    case device::Key::Up: return keyUp;
-    case device::Key::Down: return keyDown;
+    case device::Key::Character:
+      return input.character;
+    case device::Key::Enter:
+      return keyEnter;
+    case device::Key::Escape:
+      return keyEscape;
+    case device::Key::Tab:
+      return keyTab;
+    case device::Key::Backspace:
+      return keyBackspace;
+    case device::Key::Left:
+      return keyLeft;
+    case device::Key::Right:
+      return keyRight;
+    case device::Key::Up:
+      return keyUp;
+    case device::Key::Down:
+      return keyDown;
   }
   return 0;
 }

@@ -22,7 +22,7 @@ LoadedForm* formIn(Environment& env, ServiceCall& call, WORD window) {
 // The control of index (from 1) of a form, or null outside 1..numControls.
 FarPtr<ctlStruct> control(const LoadedForm& f, WORD index) {
   return index == 0 || index > f.record->numControls ? FarPtr<ctlStruct>()
-                                                      : controlRecord(f, index);
+                                                     : controlRecord(f, index);
 }
 
 void setFlags(Environment& env, const LoadedForm& f, bool shown) {

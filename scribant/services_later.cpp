@@ -4,8 +4,10 @@
 
 namespace scribant::services {
 
-#define NOT_PROVIDED(name) \
-  void name(Environment& env, ServiceCall& call) { notProvided(env, call); }
+#define NOT_PROVIDED(name)                         \
+  void name(Environment& env, ServiceCall& call) { \
+    notProvided(env, call);                        \
+  }
 
 NOT_PROVIDED(INSPTENABLE)
 NOT_PROVIDED(FRMGETFIELDINDEX)

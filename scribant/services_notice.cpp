@@ -47,15 +47,16 @@ Layout layout(const std::string& title, const std::string& message,
   l.lines = Screen::wrap(message, kTextFont, l.box.width - 2 * kMargin);
   l.lineHeight = Screen::fontHeight(kTextFont) + 2;
   const int titleHeight = title.empty() ? 0 : Screen::fontHeight(kTitleFont) + 6;
-  const int maxLines = (machine::memory_map::kDisplayHeight - 80 - titleHeight - kButtonHeight -
-                        3 * kMargin) / l.lineHeight;
+  const int maxLines =
+      (machine::memory_map::kDisplayHeight - 80 - titleHeight - kButtonHeight - 3 * kMargin) /
+      l.lineHeight;
   if (static_cast<int>(l.lines.size()) > maxLines) {
     l.lines.resize(static_cast<std::size_t>(std::max(maxLines, 1)));
     l.lines.back() += "...";
     l.cut = true;
   }
-  l.box.height = titleHeight + kMargin + static_cast<int>(l.lines.size()) * l.lineHeight +
-                 kMargin + kButtonHeight + kMargin;
+  l.box.height = titleHeight + kMargin + static_cast<int>(l.lines.size()) * l.lineHeight + kMargin +
+                 kButtonHeight + kMargin;
   l.box.x = (machine::memory_map::kDisplayWidth - l.box.width) / 2;
   l.box.y = (machine::memory_map::kDisplayHeight - l.box.height) / 2;
   l.titleBar = Box{l.box.x, l.box.y, l.box.width, titleHeight};

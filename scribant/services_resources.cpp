@@ -79,9 +79,12 @@ WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
 
 WORD fromDecodeError(rsc::DecodeErrorKind kind) {
   switch (kind) {
-    case rsc::DecodeErrorKind::NotResourceFile: return errors::kNotResourceFile;
-    case rsc::DecodeErrorKind::UnsupportedVersion: return errors::kResourceVersion;
-    case rsc::DecodeErrorKind::Damaged: return errors::kResourceDamaged;
+    case rsc::DecodeErrorKind::NotResourceFile:
+      return errors::kNotResourceFile;
+    case rsc::DecodeErrorKind::UnsupportedVersion:
+      return errors::kResourceVersion;
+    case rsc::DecodeErrorKind::Damaged:
+      return errors::kResourceDamaged;
   }
   return errors::kResourceDamaged;
 }
@@ -120,8 +123,8 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
   if (decoded.block().appended) {
     call.note("resources appended to a program file");
   }
-  const WORD id = env.openResourceFile(
-      std::make_unique<rsc::ResourceFile>(std::move(decoded).file()), path);
+  const WORD id =
+      env.openResourceFile(std::make_unique<rsc::ResourceFile>(std::move(decoded).file()), path);
   if (id == 0) {
     call.writeError(errors::kTooManyFiles);
     return;

@@ -32,7 +32,9 @@ void WINGETDISPLAYWINDOW(Environment& env, ServiceCall& call) {
   call.returnWord(env.displayWindow());
 }
 
-void WINGETDRAWWINDOW(Environment& env, ServiceCall& call) { call.returnWord(env.drawWindow()); }
+void WINGETDRAWWINDOW(Environment& env, ServiceCall& call) {
+  call.returnWord(env.drawWindow());
+}
 
 void WINSETDRAWWINDOW(Environment& env, ServiceCall& call) {
   if (env.window(call.word(0)) == nullptr) {
@@ -105,8 +107,7 @@ void WINSETPATTERN(Environment& env, ServiceCall& call) {
 }
 
 void WINPATTERNCHARS(Environment& env, ServiceCall& call) {
-  const std::string text =
-      call.machine().memory().readText(call.pointer<void>(0), call.word(1));
+  const std::string text = call.machine().memory().readText(call.pointer<void>(0), call.word(1));
   call.note("\"" + text + "\"");
   Box window;
   Screen screen = drawingScreen(env, &window);

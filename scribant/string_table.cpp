@@ -37,17 +37,17 @@ FarPtr<char> tableString(FarPtr<RSCSTRINGTYPE> table, WORD index) {
   if (table.isNull()) {
     return nullptr;
   }
-  const WORD count = table.as<BYTE>().byteOffset(offsetof(RSCSTRINGTYPE, numStrings)).as<WORD>().get();
+  const WORD count =
+      table.as<BYTE>().byteOffset(offsetof(RSCSTRINGTYPE, numStrings)).as<WORD>().get();
   if (index >= count) {
     return nullptr;
   }
-  const WORD offset = table.as<BYTE>()
-                          .byteOffset(static_cast<std::int32_t>(offsetof(RSCSTRINGTYPE, offsets) +
-                                                                2U * index))
-                          .as<WORD>()
-                          .get();
-  return table.as<char>().byteOffset(
-      static_cast<std::int32_t>(stringTableHead(count) + offset));
+  const WORD offset =
+      table.as<BYTE>()
+          .byteOffset(static_cast<std::int32_t>(offsetof(RSCSTRINGTYPE, offsets) + 2U * index))
+          .as<WORD>()
+          .get();
+  return table.as<char>().byteOffset(static_cast<std::int32_t>(stringTableHead(count) + offset));
 }
 
 }  // namespace scribant
