@@ -20,14 +20,22 @@ machine::Registers& cpu() {
   return Machine::current().regs();
 }
 
-// The environment was found by APIPRESENT: remember its entry point.
-void storeEntry() {
-  apiEntry = FarPtr<void>(cpu().dx, cpu().ax);
-}
-
 // Nothing to do in the environment: return to the caller with AX as it is.
 void returnToCaller() {
   Machine::current().returnFar();
+}
+
+// Scans for the environment and remembers its entry point. When there is none, answers 9000
+// to the caller and gives false.
+bool locate() {
+  APIPRESENT();
+  if (cpu().carry()) {
+    cpu().ax = kNotFound;
+    returnToCaller();
+    return false;
+  }
+  apiEntry = FarPtr<void>(cpu().dx, cpu().ax);
+  return true;
 }
 
 void jumpToEnvironment() {
@@ -49,13 +57,9 @@ void jumpToEnvironment() {
 
 // KBDUIENABLE and KBDUIDISABLE: only while the program is not initialised.
 void keyboardService(WORD number) {
-  APIPRESENT();
-  if (cpu().carry()) {
-    cpu().ax = kNotFound;
-    returnToCaller();
+  if (!locate()) {
     return;
   }
-  storeEntry();
   if (apiInitialized == 1) {
     cpu().ax = 0;
     returnToCaller();
@@ -79,13 +83,9 @@ void CALLPADAPI() {
 namespace gate_entry {
 
 void PADINITIALIZE() {
-  APIPRESENT();
-  if (cpu().carry()) {
-    cpu().ax = kNotFound;
-    returnToCaller();
+  if (!locate()) {
     return;
   }
-  storeEntry();
   apiInitialized = 1;
   cpu().ax = 0;
   cpu().cx = kCallingLevel;

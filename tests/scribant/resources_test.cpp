@@ -118,7 +118,7 @@ TEST_F(Resources, RefusesAFileItCannotUseWithTheCodeThatSaysWhy) {
       {"missing", dir.file("none.rsc"), ENOENT},
       {"in a missing directory", dir.file("none/forms.rsc"), ENOENT},
       {"a directory", dir.path().string(), EISDIR},
-      {"empty", dir.write("empty.rsc", {}), errors::kNotResourceFile},
+      {"empty", dir.write("empty.rsc", std::string_view()), errors::kNotResourceFile},
       {"not resources", dir.write("text.rsc", text), errors::kNotResourceFile},
       {"a newer major version", dir.write("newer.rsc", newer), errors::kResourceVersion},
       {"cut short", dir.write("cut.rsc", damaged), errors::kResourceDamaged},
@@ -201,9 +201,10 @@ TEST_F(Resources, AFormStaysLoadedWhenItsFileIsClosed) {
 
 class Drives : public EnvironmentTest {
  protected:
+  virtual char letter() const { return 'C'; }
   scribant::Options options() override {
     scribant::Options o;
-    o.drives['C'] = dir.path().string();
+    o.drives[letter()] = dir.path().string();
     return o;
   }
   TempDir dir;
@@ -234,14 +235,9 @@ TEST_F(Drives, ADosPathGoesThroughTheDriveMap) {
   EXPECT_NE(open(dir.file("LATCHET/FORMS.RSC")), 0);
 }
 
-class LowerCaseDrive : public EnvironmentTest {
+class LowerCaseDrive : public Drives {
  protected:
-  scribant::Options options() override {
-    scribant::Options o;
-    o.drives['c'] = dir.path().string();
-    return o;
-  }
-  TempDir dir;
+  char letter() const override { return 'c'; }
 };
 
 TEST_F(LowerCaseDrive, TheDriveMapTakesItsLettersInEitherCase) {

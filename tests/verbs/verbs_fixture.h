@@ -22,27 +22,9 @@
 #include "machine/program.h"
 #include "scribant/environment.h"
 #include "scribant/form_view.h"
+#include "tests/support/event_compare.h"
 #include "tests/verbs_test_forms.h"
 #include "verbs/verbs.h"
-
-// Event records compare byte for byte: every field counts, the ones a verb leaves 0 included.
-inline bool operator==(const EVENTTYPE& a, const EVENTTYPE& b) {
-  return std::memcmp(&a, &b, sizeof(EVENTTYPE)) == 0;
-}
-
-inline void PrintTo(const EVENTTYPE& e, std::ostream* os) {
-  const SWORD type = e.eType;
-  const DWORD time = e.timeOfEvent;
-  const WORD ch = e.ch;
-  const SWORD x = e.screenX, y = e.screenY, ox = e.overlayX, oy = e.overlayY;
-  const WORD d[6] = {e.data1, e.data2, e.data3, e.data4, e.data5, e.data6};
-  *os << "{eType " << type << ", time " << time << ", penDown " << unsigned{e.penDown} << ", ch "
-      << ch << ", screen " << x << "," << y << ", overlay " << ox << "," << oy << ", data";
-  for (const WORD w : d) {
-    *os << " 0x" << std::hex << w << std::dec;
-  }
-  *os << "}";
-}
 
 namespace verbs_test {
 
