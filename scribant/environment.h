@@ -97,6 +97,12 @@ class Environment {
   Window* window(WORD handle);
   LoadedForm* form(FORMID id);
   LoadedForm* formOfWindow(WORD handle);
+  template <class F>
+  void forEachForm(F&& f) {
+    for (auto& [id, form] : forms_) {
+      f(form);
+    }
+  }
   // The form a control record belongs to, and the control's index, found by its address.
   LoadedForm* formOfControl(FarPtr<ctlStruct> control, WORD* index);
 

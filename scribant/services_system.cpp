@@ -1,4 +1,5 @@
 // Initialisation, termination and the keyboard user interface switch.
+#include "scribant/form_view.h"
 #include "scribant/services.h"
 
 namespace scribant::services {
@@ -23,6 +24,13 @@ void KBDUIENABLE(Environment& env, ServiceCall& call) {
 void KBDUIDISABLE(Environment& env, ServiceCall& call) {
   const bool was = env.keyboardUiEnabled();
   env.setKeyboardUi(false);
+  // Without the keyboard user interface there is no focus: its ring goes from the screen.
+  env.forEachForm([&](LoadedForm& f) {
+    if (f.focus != 0 && f.record->formVisible != 0) {
+      showFocus(env, f, f.focus);
+    }
+    f.focus = 0;
+  });
   call.returnWord(was ? 1 : 0);
 }
 

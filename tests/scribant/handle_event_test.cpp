@@ -419,6 +419,17 @@ TEST_F(Handling, WithTheKeyboardInterfaceOffKeysAreNotHandled) {
   EXPECT_EQ(focus(), kOk);
 }
 
+TEST_F(Handling, SwitchingTheKeyboardInterfaceOffTakesTheFocusRingAway) {
+  const auto plain = image();
+  EXPECT_TRUE(press(keyTab));
+  EXPECT_NE(differences(plain, image()), "");
+  program([] { switchKeyboard(KBDUIDISABLE); });
+  EXPECT_EQ(differences(plain, image()), "");
+  EXPECT_EQ(focus(), 0);
+  program([&] { FRMDRAWFORM(window, TRUE, TRUE); });
+  EXPECT_EQ(differences(plain, image()), "");
+}
+
 class KeyboardOffAtStart : public Handling {
   scribant::Options options() override {
     scribant::Options o;
