@@ -114,7 +114,8 @@ void drawControl(Environment& env, const LoadedForm& f, WORD index) {
     case kCheckBox: {
       screen.erase(box);
       const Box mark{box.x, box.y + (box.height - kCheckBoxSize) / 2, kCheckBoxSize, kCheckBoxSize};
-      screen.frame(Box{mark.x + 1, mark.y + 1, mark.width - 2, mark.height - 2}, 1);
+      screen.frame(Box{mark.x + 1, mark.y + 1, mark.width - 2, mark.height - 2},
+                   Screen::kRectangleFrame);
       if (c.value != 0) {
         screen.fill(Box{mark.x + 4, mark.y + 4, mark.width - 8, mark.height - 8}, Screen::kSolid);
       }

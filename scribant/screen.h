@@ -40,6 +40,13 @@ class Screen {
   // Lines of text no wider than width.
   static std::vector<std::string> wrap(std::string_view bytes, WORD font, int width);
 
+  // Frame types, as the records hold them.
+  static constexpr WORD kNoFrame = 0;
+  static constexpr WORD kRectangleFrame = 1;
+  static constexpr WORD kBoldFrame = 2;
+  static constexpr WORD kRoundedFrame = 3;
+  static constexpr WORD kPopupFrame = 4;
+
   static constexpr PATTERNTYPE kSolid{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
   static constexpr PATTERNTYPE kGrey{{0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA}};
 

@@ -73,7 +73,7 @@ Layout layout(const std::string& title, const std::string& message,
 void draw(Screen& screen, const Layout& l, const std::string& title,
           const std::vector<std::string>& buttons) {
   screen.erase(l.box);
-  screen.frame(l.box, 4 /* popup */);
+  screen.frame(l.box, Screen::kPopupFrame);
   if (!title.empty()) {
     const int tx = l.titleBar.x + (l.titleBar.width - Screen::textWidth(title, kTitleFont)) / 2;
     // White on black: the text is inked on the paper of the box, then the bar is inverted.
@@ -88,7 +88,7 @@ void draw(Screen& screen, const Layout& l, const std::string& title,
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     const Box& b = l.buttons[i];
     screen.erase(b, kCorner);
-    screen.frame(b, 3 /* rounded */, kCorner);
+    screen.frame(b, Screen::kRoundedFrame, kCorner);
     const int w = Screen::textWidth(buttons[i], kTextFont);
     screen.text(b.x + (b.width - w) / 2, b.y + (b.height - Screen::fontHeight(kTextFont)) / 2,
                 buttons[i], kTextFont, Screen::kSolid);
@@ -171,7 +171,7 @@ void WINDISPLAYNOTICE(Environment& env, ServiceCall& call) {
     call.note("the message is longer than the display; its end is not shown");
   }
   Screen screen(call.machine());
-  const Screen::Saved under = screen.save(Screen::frameBox(4, l.box));
+  const Screen::Saved under = screen.save(Screen::frameBox(Screen::kPopupFrame, l.box));
   draw(screen, l, title, buttons);
   const WORD chosen = answer(env, screen, l);
   screen.restore(under);
