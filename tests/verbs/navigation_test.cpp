@@ -152,7 +152,28 @@ struct MoveCase {
   FORMID pushed;  // what the history holds afterwards (0: nothing)
 };
 
-TEST_F(Navigation, GotoFormClosesPushesAndOpens) {
+class Moves : public VerbsTest {
+ protected:
+  // Sets the case's forms up, moves to B with the verb, and checks the events posted and the
+  // history.
+  void move(const MoveCase& c, void (*verb)(FORMID)) {
+    restart();
+    if (c.fromForm) {
+      show(A);
+    }
+    if (c.targetLoaded) {
+      load(B);
+    }
+    program([&] { verb(B); });
+    EXPECT_EQ(pending(), c.events);
+    program([&] {
+      EXPECT_EQ(formStackCount, c.pushed != 0 ? 1 : 0);
+      EXPECT_EQ(PopForm(), c.pushed);
+    });
+  }
+};
+
+TEST_F(Moves, GotoFormClosesPushesAndOpens) {
   const MoveCase cases[] = {
       {"from a form to one not loaded",
        true,
@@ -173,25 +194,13 @@ TEST_F(Navigation, GotoFormClosesPushesAndOpens) {
   };
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.what);
-    restart();
-    if (c.fromForm) {
-      show(A);
-    }
-    if (c.targetLoaded) {
-      load(B);
-    }
-    program([] { GotoForm(B); });
-    EXPECT_EQ(pending(), c.events);
-    program([&] {
-      EXPECT_EQ(formStackCount, c.pushed != 0 ? 1 : 0);
-      EXPECT_EQ(PopForm(), c.pushed);
-    });
+    move(c, GotoForm);
     EXPECT_EQ(env->activeWindow(), c.fromForm ? env->form(A)->window : env->displayWindow())
         << "the move itself is left to the event loop";
   }
 }
 
-TEST_F(Navigation, PopupFormPushesWithoutClosingAndOpensWithData2One) {
+TEST_F(Moves, PopupFormPushesWithoutClosingAndOpensWithData2One) {
   const MoveCase cases[] = {
       {"from a form to one not loaded",
        true,
@@ -207,19 +216,7 @@ TEST_F(Navigation, PopupFormPushesWithoutClosingAndOpensWithData2One) {
   };
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.what);
-    restart();
-    if (c.fromForm) {
-      show(A);
-    }
-    if (c.targetLoaded) {
-      load(B);
-    }
-    program([] { PopupForm(B); });
-    EXPECT_EQ(pending(), c.events);
-    program([&] {
-      EXPECT_EQ(formStackCount, c.pushed != 0 ? 1 : 0);
-      EXPECT_EQ(PopForm(), c.pushed);
-    });
+    move(c, PopupForm);
     if (c.fromForm) {
       EXPECT_NE(formRecord(A)->formVisible, 0) << "the form underneath stays drawn";
     }
