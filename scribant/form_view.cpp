@@ -143,6 +143,19 @@ void drawControl(Environment& env, const LoadedForm& f, WORD index) {
   }
 }
 
+void unchooseOthers(Environment& env, const LoadedForm& f, WORD index) {
+  const WORD group = (f.record->control + (index - 1))->group;
+  for (WORD i = 1; i <= f.record->numControls && group != 0; ++i) {
+    const FarPtr<ctlStruct> other = controlRecord(f, i);
+    if (i != index && (f.record->control + (i - 1))->group == group && other->value != 0) {
+      other->value = 0;
+      if (f.record->formVisible != 0) {
+        drawControl(env, f, i);
+      }
+    }
+  }
+}
+
 void showPressed(Environment& env, const LoadedForm& f, WORD index) {
   Screen screen(env.machine());
   screen.setClip(windowBox(env, f.window));

@@ -21,6 +21,9 @@ Box onDisplay(const Box& window, const RECTANGLETYPE& r);
 void drawForm(Environment& env, const LoadedForm& form);
 void eraseForm(Environment& env, const LoadedForm& form);
 void drawControl(Environment& env, const LoadedForm& form, WORD index);
+// A push button becoming its group's choice: the other controls of its group that were chosen
+// are chosen no more (and drawn again while the form is shown).
+void unchooseOthers(Environment& env, const LoadedForm& form, WORD index);
 // The look of a control held down by the pen: inverted, so that showing it twice restores
 // whatever was drawn on it.
 void showPressed(Environment& env, const LoadedForm& form, WORD index);

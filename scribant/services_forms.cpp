@@ -141,18 +141,8 @@ void FRMSETCONTROLVALUE(Environment& env, ServiceCall& call) {
   }
   c->value = call.sword(2);
   const bool visible = f->record->formVisible != 0;
-  // A push button that is chosen unchooses the others of its group.
-  const WORD group = (f->record->control + (index - 1))->group;
-  if (c->ctrlType == kPushButton && group != 0 && c->value != 0) {
-    for (WORD i = 1; i <= f->record->numControls; ++i) {
-      const FarPtr<ctlStruct> other = controlRecord(*f, i);
-      if (i != index && (f->record->control + (i - 1))->group == group && other->value != 0) {
-        other->value = 0;
-        if (visible) {
-          drawControl(env, *f, i);
-        }
-      }
-    }
+  if (c->ctrlType == kPushButton && c->value != 0) {
+    unchooseOthers(env, *f, index);
   }
   if (visible) {
     drawControl(env, *f, index);

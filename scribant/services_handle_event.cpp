@@ -45,14 +45,7 @@ void select(Environment& env, ServiceCall& call, LoadedForm& f, WORD index) {
     c->value = c->value == 0 ? 1 : 0;
     drawControl(env, f, index);
   } else if (c->ctrlType == kPushButton && c->value == 0) {
-    const WORD group = (f.record->control + (index - 1))->group;
-    for (WORD i = 1; i <= f.record->numControls && group != 0; ++i) {
-      if (i != index && (f.record->control + (i - 1))->group == group &&
-          controlRecord(f, i)->value != 0) {
-        controlRecord(f, i)->value = 0;
-        drawControl(env, f, i);
-      }
-    }
+    unchooseOthers(env, f, index);
     c->value = 1;
     drawControl(env, f, index);
   }
