@@ -169,12 +169,16 @@ std::uint32_t Environment::callsOf(WORD service) const {
   return it == calls_.end() ? 0 : it->second;
 }
 
-device::DisplayImage Environment::displayImage() const {
+device::DisplayImage displayImageOf(const machine::Machine& m) {
   using namespace machine::memory_map;
-  const auto bits = machine_.memory().bytes(machine::linearOf(kDisplay, 0),
-                                            std::size_t{kDisplayStride} * kDisplayHeight);
+  const auto bits = m.memory().bytes(machine::linearOf(kDisplay, 0),
+                                     std::size_t{kDisplayStride} * kDisplayHeight);
   return device::DisplayImage{kDisplayWidth, kDisplayHeight, kDisplayStride,
                               std::vector<std::uint8_t>(bits.begin(), bits.end())};
+}
+
+device::DisplayImage Environment::displayImage() const {
+  return displayImageOf(machine_);
 }
 
 WORD Environment::openResourceFile(std::unique_ptr<rsc::ResourceFile> file, std::string path) {

@@ -45,6 +45,9 @@ struct Tracking {
   bool shownPressed = false;
 };
 
+// What the display memory at A000:0000 shows now, as an image.
+device::DisplayImage displayImageOf(const machine::Machine& m);
+
 class Environment {
  public:
   static constexpr std::size_t kMaxResourceFiles = 8;

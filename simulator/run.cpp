@@ -9,20 +9,11 @@
 #include "device/png.h"
 #include "device/script.h"
 #include "device/script_player.h"
-#include "machine/memory_map.h"
 #include "scribant/environment.h"
 
 namespace simulator {
 
 namespace {
-
-device::DisplayImage display(const machine::Machine& m) {
-  using namespace machine::memory_map;
-  const auto bits = m.memory().bytes(machine::linearOf(kDisplay, 0),
-                                     std::size_t{kDisplayStride} * kDisplayHeight);
-  return device::DisplayImage{kDisplayWidth, kDisplayHeight, kDisplayStride,
-                              std::vector<std::uint8_t>(bits.begin(), bits.end())};
-}
 
 int failure(const std::string& message, int status) {
   std::cerr << "latchet: " << message << "\n";
@@ -83,8 +74,8 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       std::ostream& out = traceFile ? *traceFile : std::cerr;
       env->trace().setSink([&out](const std::string& line) { out << line << "\n" << std::flush; });
     }
-    player =
-        std::make_unique<device::ScriptPlayer>(std::move(*script), [&m] { return display(m); });
+    player = std::make_unique<device::ScriptPlayer>(std::move(*script),
+                                                    [&m] { return scribant::displayImageOf(m); });
     env->attach(player.get());
   }
   m.loadProgram({path});
@@ -98,7 +89,7 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
   }
   if (o.snap) {
     try {
-      device::writePng(*o.snap, display(m));
+      device::writePng(*o.snap, scribant::displayImageOf(m));
     } catch (const std::exception& e) {
       return failure(std::string("--snap: ") + e.what(), kSimulatorFailure);
     }
