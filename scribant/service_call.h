@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "gate/protocol.h"
 #include "machine/machine.h"
@@ -43,7 +44,21 @@ class ServiceCall {
   void writeError(WORD code);
   bool hasErrorWord() const { return errorIndex_ >= 0; }
 
+  // Notes say in words what the call did, for the trace. A note whose text costs something to
+  // build (a number formatted, a string read from memory) is given as a function that makes the
+  // text: it runs only while the trace is recorded, so that a call costs nothing extra when
+  // nobody reads the trace. Larger pieces of trace-only work are guarded by tracing().
   void note(std::string text) { entry_.notes.push_back(std::move(text)); }
+  // clang-format off
+  template <class MakeText>
+    requires std::is_invocable_r_v<std::string, MakeText>
+  void note(MakeText&& make) {
+    if (tracing()) {
+      note(std::string(make()));
+    }
+  }
+  // clang-format on
+  bool tracing() const { return true; }
 
   static std::string pointerText(WORD segment, WORD offset);
 
