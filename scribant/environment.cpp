@@ -8,7 +8,7 @@
 #include "scribant/errors.h"
 #include "scribant/rsc/model.h"
 #include "scribant/service_call.h"
-#include "scribant/services.h"
+#include "scribant/services/services.h"
 
 namespace scribant {
 

@@ -86,7 +86,7 @@ class Environment {
   // The display memory at A000:0000 as an image.
   device::DisplayImage displayImage() const;
 
-  // --- for the services (scribant/services_*.cpp) ---
+  // --- for the services (scribant/services/) ---
   static constexpr WORD kDisplayWindow = 1;
 
   void setInitialised(bool on) { initialised_ = on; }

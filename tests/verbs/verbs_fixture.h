@@ -21,7 +21,7 @@
 #include "machine/memory_map.h"
 #include "machine/program.h"
 #include "scribant/environment.h"
-#include "scribant/form_view.h"
+#include "scribant/forms/view.h"
 #include "tests/support/event_compare.h"
 #include "tests/verbs_test_forms.h"
 #include "verbs/verbs.h"

@@ -1,6 +1,6 @@
 // Services this environment takes and answers but does not carry out yet: fields, lists,
 // resource strings, the allocator, orientation and the insertion point.
-#include "scribant/services.h"
+#include "scribant/services/services.h"
 
 namespace scribant::services {
 

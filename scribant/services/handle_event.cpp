@@ -4,8 +4,8 @@
 // keys move a focus from control to control and Enter selects the control in focus.
 #include "scribant/errors.h"
 #include "scribant/event_text.h"
-#include "scribant/form_view.h"
-#include "scribant/services.h"
+#include "scribant/forms/view.h"
+#include "scribant/services/services.h"
 
 namespace scribant::services {
 

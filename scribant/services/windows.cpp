@@ -1,9 +1,9 @@
 // Windows, the drawing state (drawing window, font, pattern) and drawing in the drawing window:
 // rectangles and text are in its coordinates and clipped to it.
 #include "scribant/errors.h"
-#include "scribant/form_view.h"
+#include "scribant/forms/view.h"
 #include "scribant/screen.h"
-#include "scribant/services.h"
+#include "scribant/services/services.h"
 
 namespace scribant::services {
 

@@ -1,5 +1,5 @@
 // The environment's services: one function a service, named as the service, in the files
-// services_*.cpp by manager. perform() runs the one a call asks for.
+// scribant/services/ by manager. perform() runs the one a call asks for.
 #pragma once
 
 #include "scribant/environment.h"

@@ -1,4 +1,4 @@
-#include "scribant/form_view.h"
+#include "scribant/forms/view.h"
 
 #include <algorithm>
 

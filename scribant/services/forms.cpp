@@ -1,8 +1,8 @@
 // The form manager: loading, showing, activating and disposing of forms, and the lookups of
 // their objects by ID and by index.
 #include "scribant/errors.h"
-#include "scribant/form_view.h"
-#include "scribant/services.h"
+#include "scribant/forms/view.h"
+#include "scribant/services/services.h"
 
 namespace scribant::services {
 

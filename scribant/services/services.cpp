@@ -1,4 +1,4 @@
-#include "scribant/services.h"
+#include "scribant/services/services.h"
 
 #include "scribant/errors.h"
 

@@ -10,7 +10,7 @@
 #include "scribant/errors.h"
 #include "scribant/rsc/decode.h"
 #include "scribant/rsc/model.h"
-#include "scribant/services.h"
+#include "scribant/services/services.h"
 
 namespace scribant::services {
 

@@ -2,7 +2,7 @@
 #include "device/input.h"
 #include "scribant/errors.h"
 #include "scribant/event_text.h"
-#include "scribant/services.h"
+#include "scribant/services/services.h"
 
 namespace scribant::services {
 

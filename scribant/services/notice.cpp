@@ -3,8 +3,8 @@
 // button, the keyboard with Enter (the first button) or Escape (the second, or the only one).
 #include "machine/memory_map.h"
 #include "scribant/errors.h"
-#include "scribant/form_view.h"
-#include "scribant/services.h"
+#include "scribant/forms/view.h"
+#include "scribant/services/services.h"
 
 namespace scribant::services {
 

@@ -1,6 +1,6 @@
 // Controls reached by their record.
-#include "scribant/form_view.h"
-#include "scribant/services.h"
+#include "scribant/forms/view.h"
+#include "scribant/services/services.h"
 
 namespace scribant::services {
 
