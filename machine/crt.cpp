@@ -25,7 +25,8 @@ void writeStdout(std::string_view text) {
   }
 }
 
-std::string vformat(const char* format, va_list args) {
+// The format was checked where printf or snprintf was called.
+__attribute__((format(printf, 1, 0))) std::string vformat(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   const int n = std::vsnprintf(nullptr, 0, format, copy);

@@ -11,13 +11,14 @@ const SWORD kLastObjectEvent = 20; /* types above belong to the form in data1 */
 
 }  // namespace
 
-WORD PostEvent(SWORD eventType, WORD wordCount, ...) {
+WORD PostEvent(SWORD eventType, unsigned int wordCount, ...) {
   machine::Local<EVENTTYPE> event(EVENTTYPE{});
   machine::Local<WORD> error(0);
   FarPtr<WORD> data = event.far().as<BYTE>().byteOffset(offsetof(EVENTTYPE, data1)).as<WORD>();
+  const WORD count = static_cast<WORD>(wordCount);
   va_list words;
   va_start(words, wordCount);
-  for (WORD i = 0; i < wordCount && i < kMaxDataWords; i++) {
+  for (WORD i = 0; i < count && i < kMaxDataWords; i++) {
     (data + i).set(static_cast<WORD>(va_arg(words, int)));
   }
   va_end(words);

@@ -46,8 +46,10 @@ void ClearStack(FORMID stopFormId);
    most 6 are taken, further ones are ignored); every other field is 0. The words are read as
    int-promoted arguments: pass word-sized values (IDs, 0, 1), never 32-bit values or pointers,
    and at least wordCount of them. Returns the queue's error word: 0 when the event was
-   queued. */
-WORD PostEvent(SWORD eventType, WORD wordCount, ...);
+   queued. The count is declared unsigned int, the type a word argument is promoted to, so that
+   the variable part may start after it (on the 16-bit machine the two are the same word); only
+   its low 16 bits count. */
+WORD PostEvent(SWORD eventType, unsigned int wordCount, ...);
 /* Leaves the active form for formId: frmCloseEvent for the active form (which is pushed on the
    history), frmInitEvent for formId when it is not loaded, then frmOpenEvent. */
 void GotoForm(FORMID formId);
