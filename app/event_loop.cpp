@@ -1,5 +1,7 @@
 /* The event loop: every event goes down the chain of handlers, and the error word is judged
-   after every step. */
+   after every step. A fetch that failed gave no event: when the user goes on after its notice,
+   the loop fetches again rather than handing the record's old contents down the chain a second
+   time (one selection of the lock button would invert it twice, one of Exit would stop twice). */
 #include "app/latchet.h"
 #include "gate/services.h"
 
@@ -13,6 +15,9 @@ void EventLoop(void) {
     EVTGETEVENT(event.far(), error.far());
     if (CheckError(error)) {
       return;
+    }
+    if (error != 0) {
+      continue;
     }
     handled = CurrentFormHandleEvent(event.far(), error.far());
     if (CheckError(error)) {

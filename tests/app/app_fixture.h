@@ -7,14 +7,19 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/latchet.h"
 #include "device/script.h"
 #include "device/script_player.h"
+#include "gate/services.h"
 #include "machine/machine.h"
+#include "machine/program.h"
+#include "resources/latchet_ids.h"
 #include "scribant/environment.h"
+#include "verbs/verbs.h"
 
 namespace app_test {
 
@@ -40,8 +45,10 @@ class AppTest : public ::testing::Test {
   }
 
   // Boots with the environment resident (unless options say otherwise) and loads the program.
+  // An environment of an earlier boot leaves first (its service entry would go with it).
   void boot(const std::vector<std::string>& args = {"C:\\APPS\\LOCK.EXE"},
             scribant::Options options = {}) {
+    env.reset();
     m.boot();
     options.drives['C'] = drive.string();
     env = std::make_unique<scribant::Environment>(m, options);
@@ -58,6 +65,31 @@ class AppTest : public ::testing::Test {
   machine::RunResult runMain(const std::string& script = "") {
     play(script);
     return m.runProgram(&latchet::main);
+  }
+
+  // Runs body as the program; fails the test when the process ends.
+  void program(const std::function<void()>& body) {
+    const machine::RunResult r = m.runAsProgram(body);
+    ASSERT_FALSE(r.exited);
+  }
+
+  // The lock form opened through the Verbs library, as the loop does, without running main.
+  void openLockForm() {
+    placeResources("APPS/LOCK.EXE");
+    boot();
+    program([] {
+      ASSERT_EQ(PADINITIALIZE(), 0);
+      const std::string name = "C:\\APPS\\LOCK.EXE";
+      machine::LocalArray<char, 32> path;
+      machine::Machine::current().memory().writeText(path.far(), name);
+      path[name.size()] = '\0';
+      machine::Local<WORD> error(0xFFFF);
+      RSCOPENRESOURCEFILE(path.far(), error.far());
+      ASSERT_EQ(error, 0);
+      OpenForm(Latchet_FRM);
+      ASSERT_EQ(GetErrorCode(), 0);
+    });
+    env->trace().clear();
   }
 
   // The services called, in order, from the first call of `from` on.

@@ -37,25 +37,6 @@ class LockForm : public AppTest {
     return env->displayImage();
   }
 
-  // The lock form opened through the Verbs library, as the loop does, without running main.
-  void openLockForm() {
-    placeResources("APPS/LOCK.EXE");
-    boot();
-    program([] {
-      ASSERT_EQ(PADINITIALIZE(), 0);
-      const std::string name = "C:\\APPS\\LOCK.EXE";
-      machine::LocalArray<char, 32> path;
-      machine::Machine::current().memory().writeText(path.far(), name);
-      path[name.size()] = '\0';
-      machine::Local<WORD> error(0xFFFF);
-      RSCOPENRESOURCEFILE(path.far(), error.far());
-      ASSERT_EQ(error, 0);
-      OpenForm(Latchet_FRM);
-      ASSERT_EQ(GetErrorCode(), 0);
-    });
-    env->trace().clear();
-  }
-
   // Hands an event to the lock form's handler: what it returned and the error word it left.
   std::pair<BOOLEAN, WORD> handle(SWORD eType, WORD data1) {
     BOOLEAN handled = 0xFF;
@@ -70,11 +51,6 @@ class LockForm : public AppTest {
       error = errorWord;
     });
     return {handled, error};
-  }
-
-  void program(const std::function<void()>& body) {
-    const machine::RunResult r = m.runAsProgram(body);
-    ASSERT_FALSE(r.exited);
   }
 };
 
