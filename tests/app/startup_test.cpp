@@ -75,6 +75,30 @@ TEST_F(Startup, WhenBothOpensFailTheNoticeComesBeforeAnyEventAndExitEndsWithStat
   EXPECT_EQ(env->trace().of("RSCCLOSERESOURCEFILE")[0]->arg("rscFileId"), "0x0000");
 }
 
+TEST_F(Startup, WhenBothOpensFailTheSecondAttemptsCodeIsShownAndItsIdClosed) {
+  // Each attempt answers an ID of its own and a code of its own; the notice cannot be shown,
+  // so the message goes to standard output and the program shuts down.
+  m.boot();
+  Responder responder(m, 0x60, 0x2000);
+  const auto& open = *gate::findService("RSCOPENRESOURCEFILE");
+  const auto& close = *gate::findService("RSCCLOSERESOURCEFILE");
+  const auto& notice = *gate::findService("WINDISPLAYNOTICE");
+  responder.answer(open.number, std::vector<Responder::Answer>{{0x0011, 0, 2}, {0x0022, 0, 1012}});
+  responder.answer(notice.number, Responder::Answer{0, 0, 1010});
+  m.loadProgram({"C:\\APPS\\LOCK.EXE"});
+  const machine::RunResult r = m.runProgram(&latchet::main);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(responder.callsOf(open.number), 2U);
+  EXPECT_EQ(m.console().captured(), "Scribant! Error 1012");
+  ASSERT_EQ(responder.callsOf(close.number), 1U);
+  for (const Responder::Call& c : responder.calls()) {
+    if (c.regs.ax == close.number) {
+      const std::size_t at = close.argOffset(0) - 4U;  // the arguments start after the return
+      EXPECT_EQ(c.args[at] | c.args[at + 1] << 8, 0x0022);
+    }
+  }
+}
+
 TEST_F(Startup, ContinuingAfterAFailedOpenRunsTheLoopWithTheStartEventQueued) {
   boot();
   const machine::RunResult r = runMain("key Enter\nkey Escape\n");

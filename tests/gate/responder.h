@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "gate/protocol.h"
@@ -21,7 +22,12 @@ class Responder {
     std::vector<std::uint8_t> args;  // the argument bytes above the far return address
   };
   struct Answer {
+    Answer() = default;
+    Answer(std::uint16_t ax_, std::uint16_t dx_, std::optional<std::uint16_t> error_ = {})
+        : ax(ax_), dx(dx_), error(error_) {}
     std::uint16_t ax = 0, dx = 0;
+    // Written through the call's error word (its argument named "error"), when given.
+    std::optional<std::uint16_t> error;
   };
 
   static constexpr std::array<std::uint8_t, 12> kSignature = {11,  'T', 'a', 'v', 'o', 'l',
@@ -39,7 +45,11 @@ class Responder {
   }
 
   machine::FarAddr entry() const { return machine::FarAddr(segment_, 2); }
-  void answer(std::uint16_t service, Answer a) { answers_[service] = a; }
+  void answer(std::uint16_t service, Answer a) { answers_[service] = {a}; }
+  // Answers in turn, one a call; the last one stays for every later call.
+  void answer(std::uint16_t service, std::vector<Answer> inTurn) {
+    answers_[service] = std::move(inTurn);
+  }
   const std::vector<Call>& calls() const { return calls_; }
   std::size_t callsOf(std::uint16_t service) const {
     std::size_t n = 0;
@@ -56,15 +66,37 @@ class Responder {
     const std::uint16_t argBytes = s == nullptr ? 0 : s->argBytes;
     const auto bytes = m.memory().segmentBytes(m.stackPointer().byteOffset(4), argBytes);
     call.args.assign(bytes.begin(), bytes.end());
-    const Answer a = answers_.count(m.regs().ax) != 0 ? answers_[m.regs().ax] : Answer{};
+    Answer a;
+    if (auto it = answers_.find(m.regs().ax); it != answers_.end() && !it->second.empty()) {
+      a = it->second.front();
+      if (it->second.size() > 1) {
+        it->second.erase(it->second.begin());
+      }
+    }
+    if (a.error && s != nullptr) {
+      writeError(m, *s, *a.error);
+    }
     calls_.push_back(call);
     m.regs().ax = a.ax;
     m.regs().dx = a.dx;
     m.returnFar(argBytes);
   }
 
+  static void writeError(machine::Machine& m, const gate::ServiceSignature& s, std::uint16_t code) {
+    for (std::size_t i = 0; i < s.argCount; ++i) {
+      if (s.argName(i) == "error") {
+        const machine::FarAddr at = m.stackPointer().byteOffset(s.argOffset(i));
+        const machine::FarAddr p(m.memory().read16(at.byteOffset(2).linear()),
+                                 m.memory().read16(at.linear()));
+        if (!p.isNull()) {
+          m.memory().write16(p.linear(), code);
+        }
+      }
+    }
+  }
+
   std::uint16_t segment_;
-  std::map<std::uint16_t, Answer> answers_;
+  std::map<std::uint16_t, std::vector<Answer>> answers_;
   std::vector<Call> calls_;
 };
 
