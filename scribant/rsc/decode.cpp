@@ -253,7 +253,7 @@ class BlockDecoder {
       r.fail(countAt, std::to_string(count) + " items do not fit in the " +
                           std::to_string(r.remaining()) + " bytes left");
     }
-    std::set<std::uint16_t> ids;
+    std::set<std::uint16_t> ids, listIds;
     for (std::uint16_t i = 0; i < count; ++i) {
       const std::size_t itemAt = r.pos();
       const std::uint16_t kind = r.u16("an item's kind");
@@ -264,7 +264,11 @@ class BlockDecoder {
       if (kind == format::kItemControl) {
         const std::size_t index = f.controls.size();
         item.setContext(r.context() + ", control " + std::to_string(index + 1));
-        f.controls.push_back(control(item, ids));
+        f.controls.push_back(control(item, ids, listIds));
+      } else if (kind == format::kItemList) {
+        const std::size_t index = f.lists.size();
+        item.setContext(r.context() + ", list " + std::to_string(index + 1));
+        f.lists.push_back(list(item, listIds, ids));
       } else if (newer_) {
         ++info_.skipped;
       } else {
@@ -276,7 +280,7 @@ class BlockDecoder {
     return f;
   }
 
-  Control control(Reader& r, std::set<std::uint16_t>& ids) {
+  Control control(Reader& r, std::set<std::uint16_t>& ids, const std::set<std::uint16_t>& lists) {
     Control c;
     const std::size_t idAt = r.pos();
     c.id = r.u16("the ID");
@@ -285,6 +289,9 @@ class BlockDecoder {
     }
     if (!ids.insert(c.id).second) {
       r.fail(idAt, "the form has another control with ID " + hexId(c.id));
+    }
+    if (lists.contains(c.id)) {
+      r.fail(idAt, "the form has a list with the same ID " + hexId(c.id));
     }
     r.setContext(r.context() + " (ID " + hexId(c.id) + ")");
     const std::size_t kindAt = r.pos();
@@ -311,6 +318,54 @@ class BlockDecoder {
     c.label = r.text("the label");
     r.finish(newer_);
     return c;
+  }
+
+  List list(Reader& r, std::set<std::uint16_t>& ids, const std::set<std::uint16_t>& controls) {
+    List l;
+    const std::size_t idAt = r.pos();
+    l.id = r.u16("the ID");
+    if (l.id == 0) {
+      r.fail(idAt, "a list's ID must not be 0");
+    }
+    if (!ids.insert(l.id).second) {
+      r.fail(idAt, "the form has another list with ID " + hexId(l.id));
+    }
+    if (controls.contains(l.id)) {
+      r.fail(idAt, "the form has a control with the same ID " + hexId(l.id));
+    }
+    r.setContext(r.context() + " (ID " + hexId(l.id) + ")");
+    l.rect = r.rect();
+    l.font = r.u16("the font");
+    l.frameType = r.u16("the frame type");
+    const std::size_t flagsAt = r.pos();
+    const std::uint16_t flags = r.u16("the flags");
+    checkFlags(r, flags, format::kListVisible, flagsAt);
+    l.visible = (flags & format::kListVisible) != 0;
+    l.rows = r.u16("the rows shown");
+    const std::size_t choiceAt = r.pos();
+    l.choice = r.u16("the choice");
+    l.symbol = r.text("the symbol");
+    l.title = r.text("the title");
+    const std::size_t countAt = r.pos();
+    const std::uint16_t count = r.u16("the item count");
+    if (count * std::size_t{2} > r.remaining()) {
+      r.fail(countAt, std::to_string(count) + " items do not fit in the " +
+                          std::to_string(r.remaining()) + " bytes left");
+    }
+    l.items.reserve(count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      const std::size_t at = r.pos();
+      l.items.push_back(r.text("item " + std::to_string(i + 1)));
+      if (l.items.back().find('\0') != std::string::npos) {
+        r.fail(at, "item " + std::to_string(i + 1) + " holds a NUL byte");
+      }
+    }
+    if (l.choice > count) {
+      r.fail(choiceAt, "the choice " + std::to_string(l.choice) + " is past the last of its " +
+                           std::to_string(count) + " items");
+    }
+    r.finish(newer_);
+    return l;
   }
 
   StringTable stringTable(Reader& r, std::uint16_t id) {

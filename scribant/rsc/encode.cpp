@@ -58,6 +58,47 @@ void control(ByteWriter& w, const Control& c, const std::string& where) {
   text(w, c.label, where, "the label");
 }
 
+void list(ByteWriter& w, const List& l, const std::string& where) {
+  if (l.items.size() > kMaxCount) {
+    refuse(where, std::to_string(l.items.size()) + " items; a list holds at most 65535");
+  }
+  if (l.choice > l.items.size()) {
+    refuse(where, "the choice " + std::to_string(l.choice) + " is past the last of its " +
+                      std::to_string(l.items.size()) + " items");
+  }
+  w.u16(l.id);
+  rect(w, l.rect);
+  w.u16(l.font);
+  w.u16(l.frameType);
+  w.u16(l.visible ? format::kListVisible : 0);
+  w.u16(l.rows);
+  w.u16(l.choice);
+  text(w, l.symbol, where, "the symbol");
+  text(w, l.title, where, "the title");
+  w.u16(static_cast<std::uint16_t>(l.items.size()));
+  for (std::size_t i = 0; i < l.items.size(); ++i) {
+    const std::string what = "item " + std::to_string(i + 1);
+    if (l.items[i].find('\0') != std::string::npos) {
+      refuse(where, what + " holds a NUL byte; list items are handed out NUL-terminated");
+    }
+    text(w, l.items[i], where, what.c_str());
+  }
+}
+
+// An item: its kind, its size (known once it is written), its body.
+template <class Body>
+void item(ByteWriter& w, std::uint16_t kind, const std::string& where, Body&& body) {
+  w.u16(kind);
+  const std::size_t sizeAt = w.size();
+  w.u32(0);
+  const std::size_t start = w.size();
+  body();
+  if (w.size() - start > std::numeric_limits<std::uint32_t>::max()) {
+    refuse(where, "larger than 4 GiB");
+  }
+  w.patch32(sizeAt, static_cast<std::uint32_t>(w.size() - start));
+}
+
 void form(ByteWriter& w, const Form& f) {
   const std::string where = describeForm(f.id, f.symbol);
   const std::size_t fieldsSizeAt = w.size();
@@ -75,7 +116,11 @@ void form(ByteWriter& w, const Form& f) {
   if (f.controls.size() > kMaxCount) {
     refuse(where, std::to_string(f.controls.size()) + " controls; a form holds at most 65535");
   }
-  w.u16(static_cast<std::uint16_t>(f.controls.size()));
+  if (f.controls.size() + f.lists.size() > kMaxCount) {
+    refuse(where, std::to_string(f.controls.size() + f.lists.size()) +
+                      " objects; a form holds at most 65535");
+  }
+  w.u16(static_cast<std::uint16_t>(f.controls.size() + f.lists.size()));
   std::set<std::uint16_t> ids;
   for (std::size_t i = 0; i < f.controls.size(); ++i) {
     const Control& c = f.controls[i];
@@ -86,13 +131,22 @@ void form(ByteWriter& w, const Form& f) {
     if (!ids.insert(c.id).second) {
       refuse(at, "the form has another control with ID " + hexId(c.id));
     }
-    w.u16(format::kItemControl);
-    const std::size_t sizeAt = w.size();
-    w.u32(0);
-    const std::size_t start = w.size();
-    control(w, c, at);
-    // A control is at most about 128 KiB: its size always fits.
-    w.patch32(sizeAt, static_cast<std::uint32_t>(w.size() - start));
+    item(w, format::kItemControl, at, [&] { control(w, c, at); });
+  }
+  std::set<std::uint16_t> listIds;
+  for (std::size_t i = 0; i < f.lists.size(); ++i) {
+    const List& l = f.lists[i];
+    const std::string at = where + ", " + describeList(i, l.id, l.symbol);
+    if (l.id == 0) {
+      refuse(at, "a list's ID must not be 0");
+    }
+    if (!listIds.insert(l.id).second) {
+      refuse(at, "the form has another list with ID " + hexId(l.id));
+    }
+    if (ids.contains(l.id)) {
+      refuse(at, "the form has a control with the same ID " + hexId(l.id));
+    }
+    item(w, format::kItemList, at, [&] { list(w, l, at); });
   }
 }
 

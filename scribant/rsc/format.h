@@ -11,7 +11,7 @@ namespace scribant::rsc::format {
 // The version this code writes and reads. A reader takes every file of its major version; from a
 // file of a newer minor version it skips what it does not know.
 inline constexpr std::uint16_t kMajor = 1;
-inline constexpr std::uint16_t kMinor = 0;
+inline constexpr std::uint16_t kMinor = 1;
 
 inline constexpr std::array<std::uint8_t, 4> kMagic{'L', 'R', 'S', 'C'};
 inline constexpr std::array<std::uint8_t, 8> kTrailerMagic{'L', 'R', 'S', 'C', 'T', 'A', 'I', 'L'};
@@ -27,11 +27,13 @@ inline constexpr std::uint16_t kKindStringTable = 2;
 
 // Kinds of a form's items.
 inline constexpr std::uint16_t kItemControl = 1;
+inline constexpr std::uint16_t kItemList = 3;  // since 1.1
 
 // Flag bits.
 inline constexpr std::uint16_t kFormModal = 0x0001;
 inline constexpr std::uint16_t kControlEnabled = 0x0001;
 inline constexpr std::uint16_t kControlVisible = 0x0002;
+inline constexpr std::uint16_t kListVisible = 0x0001;
 
 // The highest control kind this version knows.
 inline constexpr std::uint16_t kLastControlKind = 3;

@@ -1,4 +1,5 @@
-// A resource file as the environment uses it: forms with their controls, and string tables.
+// A resource file as the environment uses it: forms with their controls and lists, and string
+// tables.
 // The binary format that stores it is described in docs/resource-format.md.
 #pragma once
 
@@ -68,6 +69,21 @@ inline Control defaultControl(ControlKind kind) {
   return c;
 }
 
+// A list of texts the user chooses one of; it scrolls when it has more items than rows.
+struct List {
+  std::uint16_t id = 0;  // nonzero, unique among the form's lists and distinct from its controls
+  std::string symbol;
+  Rect rect;
+  std::string title;  // empty: no title row
+  std::uint16_t font = 0;
+  std::uint16_t frameType = static_cast<std::uint16_t>(FrameType::Rectangle);
+  bool visible = true;
+  std::uint16_t rows = 0;          // rows shown; 0: as many as the rect holds
+  std::uint16_t choice = 0;        // the item chosen at first, from 1; 0: none
+  std::vector<std::string> items;  // no item holds a NUL byte (items are handed out NUL-ended)
+  friend bool operator==(const List&, const List&) = default;
+};
+
 struct Form {
   std::uint16_t id = 0;  // nonzero, unique among the file's forms
   std::string symbol;
@@ -77,6 +93,7 @@ struct Form {
   bool modal = false;
   std::uint16_t staticTextFont = 0, fieldFont = 0;
   std::vector<Control> controls;  // in form order: index 1 is controls[0]
+  std::vector<List> lists;        // in form order: index 1 is lists[0]
   friend bool operator==(const Form&, const Form&) = default;
 };
 

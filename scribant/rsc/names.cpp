@@ -30,4 +30,8 @@ std::string describeControl(std::size_t index, std::uint16_t id, const std::stri
   return named("control " + std::to_string(index + 1) + " (ID " + hexId(id) + ")", symbol);
 }
 
+std::string describeList(std::size_t index, std::uint16_t id, const std::string& symbol) {
+  return named("list " + std::to_string(index + 1) + " (ID " + hexId(id) + ")", symbol);
+}
+
 }  // namespace scribant::rsc

@@ -1,4 +1,4 @@
-// How messages of the format library name IDs, forms, controls and string tables.
+// How messages of the format library name IDs, forms, controls, lists and string tables.
 #pragma once
 
 #include <cstddef>
@@ -12,5 +12,6 @@ std::string describeForm(std::uint16_t id, const std::string& symbol);
 std::string describeStringTable(std::uint16_t id, const std::string& symbol);
 // index counts from 0 and is shown counting from 1, as the form's controls are numbered.
 std::string describeControl(std::size_t index, std::uint16_t id, const std::string& symbol);
+std::string describeList(std::size_t index, std::uint16_t id, const std::string& symbol);
 
 }  // namespace scribant::rsc

@@ -81,7 +81,7 @@ inline Bytes block(std::uint16_t major, std::uint16_t minor, const std::vector<R
   return b;
 }
 
-// A form's fields as version 1.0 stores them, with extra bytes after them.
+// A form's fields as version 1.0 stores them (1.1 adds none), with extra bytes after them.
 inline Bytes formFields(const scribant::rsc::Form& f, const Bytes& extra = {}) {
   Out o;
   o.rect(f.rect).u16(f.frameType).u16(f.modal ? 1 : 0).u16(f.staticTextFont).u16(f.fieldFont);
@@ -95,6 +95,18 @@ inline Bytes controlBody(const scribant::rsc::Control& c, const Bytes& extra = {
   o.u16(static_cast<std::uint16_t>((c.enabled ? 1 : 0) | (c.visible ? 2 : 0)));
   o.u16(c.frameType).u16(c.frameDiam).s16(c.value).s16(c.minValue).s16(c.maxValue);
   o.u8(c.textJust).text(c.symbol).text(c.label).raw(extra);
+  return o.bytes();
+}
+
+inline Bytes listBody(const scribant::rsc::List& l, const Bytes& extra = {}) {
+  Out o;
+  o.u16(l.id).rect(l.rect).u16(l.font).u16(l.frameType).u16(l.visible ? 1 : 0);
+  o.u16(l.rows).u16(l.choice).text(l.symbol).text(l.title);
+  o.u16(static_cast<std::uint16_t>(l.items.size()));
+  for (const auto& item : l.items) {
+    o.text(item);
+  }
+  o.raw(extra);
   return o.bytes();
 }
 
@@ -119,6 +131,9 @@ inline Bytes formBody(const scribant::rsc::Form& f) {
   std::vector<Item> items;
   for (const auto& c : f.controls) {
     items.push_back({1, controlBody(c)});
+  }
+  for (const auto& l : f.lists) {
+    items.push_back({3, listBody(l)});
   }
   return formBody(formFields(f), items);
 }

@@ -5,6 +5,7 @@
 #include "scribant/rsc/decode.h"
 #include "scribant/rsc/encode.h"
 #include "scribant/rsc/errors.h"
+#include "scribant/rsc/format.h"
 #include "tests/rsc/block_builder.h"
 #include "tests/rsc/rich_file.h"
 
@@ -23,7 +24,7 @@ TEST(Codec, RichFileSurvivesTheRoundTrip) {
   EXPECT_EQ(decoded.block().offset, 0U);
   EXPECT_EQ(decoded.block().size, bytes.size());
   EXPECT_EQ(decoded.block().major, 1);
-  EXPECT_EQ(decoded.block().minor, 0);
+  EXPECT_EQ(decoded.block().minor, format::kMinor);
   EXPECT_EQ(decoded.block().skipped, 0U);
 }
 
@@ -45,7 +46,7 @@ TEST(Codec, EncoderWritesTheDocumentedLayout) {
   for (const StringTable& t : file.stringTables) {
     resources.push_back({2, t.id, rsc_test::stringTableBody(t)});
   }
-  EXPECT_EQ(encode(file), rsc_test::block(1, 0, resources));
+  EXPECT_EQ(encode(file), rsc_test::block(1, format::kMinor, resources));
 }
 
 TEST(Codec, TextsAtTheLengthLimitAreStored) {
@@ -53,6 +54,7 @@ TEST(Codec, TextsAtTheLengthLimitAreStored) {
   file.forms[0].title = std::string(65535, 'T');
   file.forms[0].controls[0].label = std::string(65535, '\xFF');
   file.stringTables[0].strings.push_back(std::string(65535, 's'));
+  file.forms[1].lists[0].items.push_back(std::string(65535, 'i'));
   const DecodeResult decoded = decode(encode(file));
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
   EXPECT_EQ(decoded.file(), file);
@@ -93,6 +95,27 @@ TEST(Codec, ModelsThatCannotBeStoredAreRefused) {
        "65536 controls"},
       {"too many strings", [](ResourceFile& f) { f.stringTables[1].strings.resize(65536); },
        "65536 strings"},
+      {"zero list ID", [](ResourceFile& f) { f.forms[1].lists[1].id = 0; }, "list 2"},
+      {"repeated list ID", [](ResourceFile& f) { f.forms[1].lists[1].id = f.forms[1].lists[0].id; },
+       "another list with ID 0x0110"},
+      {"list ID of a control", [](ResourceFile& f) { f.forms[0].lists[0].id = 0x8003; },
+       "a control with the same ID 0x8003"},
+      {"choice past the items", [](ResourceFile& f) { f.forms[1].lists[0].choice = 5; },
+       "choice 5 is past the last of its 4 items"},
+      {"NUL in an item",
+       [](ResourceFile& f) { f.forms[1].lists[0].items[1] = std::string("a\0b", 3); },
+       "item 2 holds a NUL byte"},
+      {"long list item",
+       [](ResourceFile& f) { f.forms[0].lists[0].items[6] = std::string(65536, 'x'); },
+       "item 7 is 65536 bytes"},
+      {"too many items", [](ResourceFile& f) { f.forms[1].lists[1].items.resize(65536); },
+       "65536 items"},
+      {"too many objects",
+       [](ResourceFile& f) {
+         f.forms[2].controls.resize(65535, defaultControl(ControlKind::Button));
+         f.forms[2].lists.resize(1);
+       },
+       "65536 objects"},
   };
   for (const Case& c : cases) {
     ResourceFile file = richFile();

@@ -46,8 +46,9 @@ TEST(Compiler, SymbolsAreListedInSourceOrderWithTheirIds) {
   }
   const std::vector<std::pair<std::string, std::uint16_t>> expected{
       {"Lock_FRM", 0x8002},    {"Go_BTN", 0x8003},      {"More_BTN", 0x8004},
-      {"Options_FRM", 0x0100}, {"Choice0_PBN", 0x0101}, {"Choice1_PBN", 0x0102},
-      {"Choice2_PBN", 0x0103}, {"Sound_CBX", 0xFFFF},   {"Blank_BTN", 1},
+      {"Days_LST", 0x8005},    {"Options_FRM", 0x0100}, {"Choice0_PBN", 0x0101},
+      {"Choice1_PBN", 0x0102}, {"Colours_LST", 0x0110}, {"Choice2_PBN", 0x0103},
+      {"Sound_CBX", 0xFFFF},   {"Blank_BTN", 1},        {"Empty_LST", 0xFFFE},
       {"Empty_FRM", 1},        {"Messages_STR", 1},     {"None_STR", 0x8002}};
   EXPECT_EQ(symbols, expected);
   EXPECT_EQ(c.symbols[1].at, (rc::Location{6, 10}));
@@ -103,6 +104,27 @@ TEST(Compiler, ControlsTakeTheirKindsDefaults) {
     EXPECT_EQ(ctl.font, 0) << i;
     EXPECT_EQ(ctl.textJust, 0) << i;
   }
+}
+
+TEST(Compiler, ListsTakeTheirDefaults) {
+  const rc::Compiled c = rc::compile(R"(
+    form F 1 {
+      rect 0 0 10 10
+      list L 2 { rect 1 2 3 4 }
+      list M 3 { rect 1 2 3 4 items "a" "b" items }
+    }
+  )");
+  ASSERT_EQ(c.errors.size(), 1U) << errorsOf(c);  // items given twice: the later one is kept
+  const List& l = c.file.forms[0].lists[0];
+  EXPECT_EQ(l.rect, (Rect{1, 2, 3, 4}));
+  EXPECT_EQ(l.title, "");
+  EXPECT_EQ(l.font, 0);
+  EXPECT_EQ(l.frameType, static_cast<std::uint16_t>(FrameType::Rectangle));
+  EXPECT_TRUE(l.visible);
+  EXPECT_EQ(l.rows, 0) << "as many rows as the rect holds";
+  EXPECT_EQ(l.choice, 0);
+  EXPECT_TRUE(l.items.empty());
+  EXPECT_TRUE(c.file.forms[0].lists[1].items.empty());
 }
 
 TEST(Compiler, DumpCompilesBackToTheSameFile) {
@@ -188,6 +210,30 @@ TEST(Compiler, FaultsAreReportedWhereTheyAre) {
        "unknown keyword 'title' in checkbox 'C'"},
       {"strings S 1 { \"a\" b }", "1:19",
        "expected a quoted string in string table 'S', found 'b'"},
+      {"form X 1 { rect 0 0 1 1 list L 0 { rect 0 0 1 1 } }", "1:32", "must not be 0"},
+      {"form X 1 { rect 0 0 1 1\n list A 2 { rect 0 0 1 1 }\n list B 2 { rect 0 0 1 1 } }", "3:9",
+       "ID 0x0002 is already used by another list of this form (at 2:9)"},
+      {"form X 1 { rect 0 0 1 1\n button A 2 { rect 0 0 1 1 }\n list B 2 { rect 0 0 1 1 } }", "3:9",
+       "ID 0x0002 is already used by a control of this form (at 2:11)"},
+      {"form X 1 { rect 0 0 1 1\n list A 2 { rect 0 0 1 1 }\n button B 2 { rect 0 0 1 1 } }",
+       "3:11", "ID 0x0002 is already used by a list of this form (at 2:9)"},
+      {"form X 1 { rect 0 0 1 1 list L 2 { items \"a\" } }", "1:25", "list 'L' has no rect"},
+      {"form X 1 { rect 0 0 1 1 list L 2 { rect 0 0 1 1 choice 2 items \"a\" } }", "1:56",
+       "the choice 2 is past the last of the 1 items of list 'L'"},
+      {"form X 1 { rect 0 0 1 1 list L 2 { rect 0 0 1 1 rows 0 } }", "1:54",
+       "0 is out of range for the rows shown (1 to 65535)"},
+      {"form X 1 { rect 0 0 1 1 list L 2 { rect 0 0 1 1 items \"a\" \"b\\x00c\" } }", "1:59",
+       "an item cannot hold a NUL byte"},
+      {"form X 1 { rect 0 0 1 1 list L 2 { rect 0 0 1 1 items \"a\" 3 } }", "1:59",
+       "unknown keyword '3' in list 'L'"},
+      {"form X 1 { rect 0 0 1 1 list L 2 { rect 0 0 1 1 label \"a\" } }", "1:49",
+       "unknown keyword 'label' in list 'L'"},
+      {"form X 1 { rect 0 0 1 1 list L 2 { rect 0 0 1 1 title \"t\" title \"u\" } }", "1:59",
+       "'title' is given twice in list 'L' (first at 1:49)"},
+      {"form X 1 { rect 0 0 1 1\n list L 2 { rect 0 0 1 1\n button B 3 { rect 0 0 1 1 } }", "2:11",
+       "the '{' of list 'L' is not closed (before 'button')"},
+      {"form X 1 { rect 0 0 1 1 button B 2 { rect 0 0 1 1\n list L 3 { rect 0 0 1 1 } }", "1:36",
+       "the '{' of button 'B' is not closed (before 'list')"},
       {"}", "1:1", "'}' without a matching '{'"},
       {"# nothing but a comment\n  \t\n  strings", "3:10", "found the end of the file"},
   };

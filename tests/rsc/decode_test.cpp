@@ -8,6 +8,7 @@
 
 #include "scribant/rsc/decode.h"
 #include "scribant/rsc/encode.h"
+#include "scribant/rsc/format.h"
 #include "tests/rsc/block_builder.h"
 #include "tests/rsc/rich_file.h"
 
@@ -36,14 +37,24 @@ struct Small {
     b.id = 0x12;
     b.symbol = "B";
     form.controls = {a, b};
+    List l;
+    l.id = 0x13;
+    l.symbol = "L";
+    l.rect = {5, 6, 7, 8};
+    l.choice = 1;
+    l.items = {"x", "yz"};
+    form.lists = {l};
     table = {0x20, "S", {"a", "bc"}};
   }
 
-  // The file with the given parts; the defaults give the file as version 1.0 writes it.
-  Bytes make(std::uint16_t minor = 0) const {
+  // The file with the given parts; the defaults give the file as this version writes it.
+  Bytes make(std::uint16_t minor = format::kMinor) const {
     std::vector<Item> items;
     for (const Control& c : form.controls) {
       items.push_back({1, controlBody(c, c.id == 0x11 ? controlExtra : Bytes{})});
+    }
+    for (const List& l : form.lists) {
+      items.push_back({3, listBody(l, l.id == 0x13 ? listExtra : Bytes{})});
     }
     items.insert(items.begin() + 1, extraItems.begin(), extraItems.end());
     std::vector<Resource> resources{
@@ -57,11 +68,11 @@ struct Small {
 
   Form form;
   StringTable table;
-  Bytes headerExtra, fieldsExtra, formExtra, controlExtra, tableExtra;
+  Bytes headerExtra, fieldsExtra, formExtra, controlExtra, listExtra, tableExtra;
   std::vector<Item> extraItems;
   std::vector<Resource> extraResources;
 
-  // Offsets in the file as version 1.0 writes it.
+  // Offsets in the file as this version writes it.
   static constexpr std::size_t kEntry1 = 16, kEntry2 = 28;
   static constexpr std::size_t kForm = 40;
   static constexpr std::size_t kFields = kForm + 4;
@@ -71,7 +82,14 @@ struct Small {
   static constexpr std::size_t kControl1 = kItem1 + 6;
   static constexpr std::size_t kControl1End = kControl1 + 29 + 3 + 4;  // fixed, "A", "Go"
   static constexpr std::size_t kControl2 = kControl1End + 6;
-  static constexpr std::size_t kFormEnd = kControl2 + 29 + 3 + 2;  // fixed, "B", ""
+  static constexpr std::size_t kControl2End = kControl2 + 29 + 3 + 2;  // fixed, "B", ""
+  // The list: ID, rect, font, frame, flags, rows, choice, "L", "", count, "x", "yz".
+  static constexpr std::size_t kList = kControl2End + 6;
+  static constexpr std::size_t kListFlags = kList + 14, kListChoice = kList + 18;
+  static constexpr std::size_t kListTitle = kList + 23, kListCount = kList + 25;
+  static constexpr std::size_t kListItem1 = kList + 27;
+  static constexpr std::size_t kListEnd = kList + 34;
+  static constexpr std::size_t kFormEnd = kListEnd;
   static constexpr std::size_t kTable = kFormEnd;
 };
 
@@ -81,11 +99,24 @@ TEST(Decode, SmallFileOffsetsAreWhereTheCasesExpectThem) {
   EXPECT_EQ(b[Small::kItem1], 1);        // an item of kind control
   EXPECT_EQ(b[Small::kControl1], 0x11);  // its ID
   EXPECT_EQ(b[Small::kControl2], 0x12);
+  EXPECT_EQ(b[Small::kList - 6], 3);  // an item of kind list
+  EXPECT_EQ(b[Small::kList], 0x13);
+  EXPECT_EQ(b[Small::kListChoice], 1);
+  EXPECT_EQ(b[Small::kListItem1 + 2], 'x');
   EXPECT_EQ(b[Small::kTable + 2], 'S');
   EXPECT_EQ(b.size(), Small::kTable + 3 + 2 + 3 + 4);  // "S", count, "a", "bc"
   const DecodeResult decoded = decode(b);
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
   EXPECT_EQ(decoded.file(), Small().file());
+}
+
+TEST(Decode, FilesOfVersion10StillLoad) {
+  Small small;
+  small.form.lists.clear();
+  const DecodeResult decoded = decode(small.make(0));
+  ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+  EXPECT_EQ(decoded.block().minor, 0);
+  EXPECT_EQ(decoded.file(), small.file());
 }
 
 TEST(Decode, FilesThatAreNotResourceFilesAreRecognised) {
@@ -113,7 +144,7 @@ TEST(Decode, OtherMajorVersionsAreRefused) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, DecodeErrorKind::UnsupportedVersion);
     EXPECT_EQ(r.error().offset, 4U);
-    EXPECT_TRUE(contains(r.error().message, "version " + std::to_string(major) + ".0"))
+    EXPECT_TRUE(contains(r.error().message, "version " + std::to_string(major) + "."))
         << r.error().message;
   }
 }
@@ -172,8 +203,8 @@ TEST(Decode, DamageIsRefusedWithItsOffset) {
        "200 items do not fit"},
       {"item size", [](Small&, Bytes& b) { put32(b, S::kItem1 + 2, 5000); }, S::kItem1 + 2,
        "runs past the end"},
-      {"unknown item kind", [](Small&, Bytes& b) { put16(b, S::kItem1, 5); }, S::kItem1,
-       "unknown kind 5"},
+      {"unknown item kind", [](Small&, Bytes& b) { put16(b, S::kItem1, 99); }, S::kItem1,
+       "unknown kind 99"},
       {"zero control ID", [](Small&, Bytes& b) { put16(b, S::kControl1, 0); }, S::kControl1,
        "control 1: a control's ID must not be 0"},
       {"repeated control ID", [](Small&, Bytes& b) { put16(b, S::kControl2, 0x11); }, S::kControl2,
@@ -185,6 +216,31 @@ TEST(Decode, DamageIsRefusedWithItsOffset) {
       {"label past the control", [](Small&, Bytes& b) { put16(b, S::kControl1 + 32, 3); },
        S::kControl1 + 32, "label of 3 bytes runs past the end (2 bytes left)"},
       {"bytes after a control", [](Small& s, Bytes&) { s.controlExtra = {9}; }, S::kControl1End,
+       "1 bytes follow"},
+      {"zero list ID", [](Small&, Bytes& b) { put16(b, S::kList, 0); }, S::kList,
+       "list 1: a list's ID must not be 0"},
+      {"list ID of a control", [](Small&, Bytes& b) { put16(b, S::kList, 0x11); }, S::kList,
+       "list 1: the form has a control with the same ID 0x0011"},
+      {"repeated list ID", [](Small& s, Bytes&) { s.form.lists.push_back(s.form.lists[0]); },
+       S::kListEnd + 6, "list 2: the form has another list with ID 0x0013"},
+      {"control ID of a list before it",
+       [](Small& s, Bytes&) {
+         List early;  // 26 bytes, between the two controls
+         early.id = 0x12;
+         s.extraItems = {{3, listBody(early)}};
+       },
+       S::kControl2 + 6 + 26, "control 2: the form has a list with the same ID 0x0012"},
+      {"unknown list flags", [](Small&, Bytes& b) { put16(b, S::kListFlags, 0x0003); },
+       S::kListFlags, "unknown flags 0x0002"},
+      {"choice past the items", [](Small&, Bytes& b) { put16(b, S::kListChoice, 3); },
+       S::kListChoice, "the choice 3 is past the last of its 2 items"},
+      {"list title past the list", [](Small&, Bytes& b) { put16(b, S::kListTitle, 50); },
+       S::kListTitle, "the title of 50 bytes runs past the end"},
+      {"item count", [](Small&, Bytes& b) { put16(b, S::kListCount, 9); }, S::kListCount,
+       "9 items do not fit"},
+      {"NUL in an item", [](Small&, Bytes& b) { b[S::kListItem1 + 2] = 0; }, S::kListItem1,
+       "item 1 holds a NUL byte"},
+      {"bytes after a list", [](Small& s, Bytes&) { s.listExtra = {7}; }, S::kListEnd,
        "1 bytes follow"},
       {"bytes after the items",
        [](Small& s, Bytes&) {
@@ -248,13 +304,18 @@ TEST(Decode, NewerMinorVersionsAddWhatThisReaderSkips) {
        nullptr, 0},
       {"new form items between the controls",
        [](Small& s) {
-         s.extraItems = {{2, {'s', 't', 'a', 't', 'i', 'c'}}, {3, {}}};
+         s.extraItems = {{40, {'s', 't', 'a', 't', 'i', 'c'}}, {41, {}}};
        },
        nullptr, 2},
       {"new data after the form's items", [](Small& s) { s.formExtra = {0xEE}; }, nullptr, 0},
       {"new control fields",
        [](Small& s) {
          s.controlExtra = {1, 2};
+       },
+       nullptr, 0},
+      {"new list fields",
+       [](Small& s) {
+         s.listExtra = {1, 2};
        },
        nullptr, 0},
       {"new string table fields",
@@ -269,30 +330,32 @@ TEST(Decode, NewerMinorVersionsAddWhatThisReaderSkips) {
   for (const Case& c : cases) {
     Small small;
     c.add(small);
-    const DecodeResult newer = decode(small.make(1));
+    const DecodeResult newer = decode(small.make(format::kMinor + 1));
     ASSERT_TRUE(newer.ok()) << c.name << ": " << newer.error().message;
     ResourceFile expected = Small().file();
     if (c.expect) {
       c.expect(expected);
     }
     EXPECT_EQ(newer.file(), expected) << c.name;
-    EXPECT_EQ(newer.block().minor, 1) << c.name;
+    EXPECT_EQ(newer.block().minor, format::kMinor + 1) << c.name;
     EXPECT_EQ(newer.block().skipped, c.skipped) << c.name;
 
-    const DecodeResult same = decode(small.make(0));
+    const DecodeResult same = decode(small.make(format::kMinor));
     ASSERT_FALSE(same.ok()) << c.name;
     EXPECT_EQ(same.error().kind, DecodeErrorKind::Damaged) << c.name;
   }
 }
 
 TEST(Decode, UnknownFlagsOfANewerMinorVersionAreIgnored) {
-  Bytes b = Small().make(3);
+  Bytes b = Small().make(format::kMinor + 1);
   put16(b, Small::kFields + 10, 0xFFFE);    // not modal, new bits
   put16(b, Small::kControl1 + 16, 0xFFF1);  // enabled, not visible, new bits
+  put16(b, Small::kListFlags, 0x8000);      // not visible, a new bit
   const DecodeResult r = decode(b);
   ASSERT_TRUE(r.ok()) << r.error().message;
   ResourceFile expected = Small().file();
   expected.forms[0].controls[0].visible = false;
+  expected.forms[0].lists[0].visible = false;
   EXPECT_EQ(r.file(), expected);
 }
 
@@ -321,7 +384,7 @@ TEST(Decode, EveryTruncationOfAResourceIsRefused) {
     for (std::size_t n = 0; n < resources[which].body.size(); ++n) {
       std::vector<Resource> cut = resources;
       cut[which].body.resize(n);
-      const DecodeResult r = decode(block(1, 0, cut));
+      const DecodeResult r = decode(block(1, format::kMinor, cut));
       ASSERT_FALSE(r.ok()) << which << " " << n;
       EXPECT_EQ(r.error().kind, DecodeErrorKind::Damaged);
       EXPECT_TRUE(contains(r.error().message, "runs past the end") ||
@@ -355,7 +418,7 @@ TEST(Decode, RandomMutationsAreReadOrRefused) {
           << r.error().message;
       continue;
     }
-    if (r.block().minor == 0) {
+    if (r.block().minor <= format::kMinor) {
       // What was read is a model the encoder stores and reads back unchanged.
       const DecodeResult again = decode(encode(r.file()));
       ASSERT_TRUE(again.ok()) << again.error().message;

@@ -1,6 +1,7 @@
 // A resource file that uses everything the model holds: several forms, controls of every kind
-// with groups, fonts, frames, values and flags, texts with Latin-1 and control bytes, empty
-// texts, extreme values, and string tables (one empty).
+// with groups, fonts, frames, values and flags, lists (with a title, rows and a choice, hidden,
+// empty), texts with Latin-1 and control bytes, empty texts, extreme values, and string tables
+// (one empty).
 #pragma once
 
 #include <string>
@@ -35,6 +36,12 @@ inline scribant::rsc::ResourceFile richFile() {
   repeat.maxValue = 32767;
   repeat.textJust = 2;
   lock.controls = {go, repeat};
+  List days;
+  days.id = 0x8005;
+  days.symbol = "Days_LST";
+  days.rect = {10, 10, 100, 200};
+  days.items = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+  lock.lists = {days};
 
   Form options;
   options.id = 0x0100;
@@ -73,6 +80,25 @@ inline scribant::rsc::ResourceFile richFile() {
   blank.frameDiam = 0xFFFF;
   blank.font = 0xABCD;
   options.controls.push_back(blank);
+  List colours;
+  colours.id = 0x0110;
+  colours.symbol = "Colours_LST";
+  colours.rect = {300, 40, 200, -100};
+  colours.title = "Colours \"all\"";
+  colours.font = 1;
+  colours.frameType = 999;
+  colours.rows = 4;
+  colours.choice = 2;
+  colours.items = {"Red", "Green",
+                   "\xE9"
+                   "cru",
+                   ""};
+  List none;
+  none.id = 0xFFFE;
+  none.symbol = "Empty_LST";
+  none.rect = {0, 0, 10, 10};
+  none.visible = false;
+  options.lists = {colours, none};
 
   Form empty;
   empty.id = 1;

@@ -79,17 +79,21 @@ struct Range {
 constexpr Range kU16{0, 0xFFFF};
 constexpr Range kS16{-0x8000, 0x7FFF};
 constexpr Range kU8{0, 0xFF};
+constexpr Range kRows{1, 0xFFFF};
 
 constexpr std::string_view kTopLevel[] = {"form", "strings"};
-constexpr std::string_view kFormKeywords[] = {"rect",     "title",       "frame",  "modal",
-                                              "textfont", "fieldfont",   "button", "pushbutton",
-                                              "checkbox", "repeatbutton"};
+constexpr std::string_view kFormKeywords[] = {"rect",     "title",        "frame",  "modal",
+                                              "textfont", "fieldfont",    "button", "pushbutton",
+                                              "checkbox", "repeatbutton", "list"};
 constexpr std::string_view kControlKeywords[] = {"label", "rect",     "font",     "group",
                                                  "frame", "diameter", "value",    "min",
                                                  "max",   "justify",  "disabled", "hidden"};
-// Keywords that begin something a control cannot hold: one there means its '}' is missing.
-constexpr std::string_view kAfterControl[] = {"button",       "pushbutton", "checkbox",
-                                              "repeatbutton", "form",       "strings"};
+constexpr std::string_view kListKeywords[] = {"rect", "title",  "font",  "frame",
+                                              "rows", "choice", "items", "hidden"};
+// Keywords that begin something a control or list cannot hold: one there means its '}' is
+// missing.
+constexpr std::string_view kAfterControl[] = {"button", "pushbutton", "checkbox", "repeatbutton",
+                                              "list",   "form",       "strings"};
 
 class Parser {
  public:
@@ -265,6 +269,17 @@ class Parser {
     return value;
   }
 
+  // An object's ID that an object of another kind on the form already has (IDs tell a form's
+  // objects apart in events, whatever their kind).
+  void distinct(std::uint16_t value, Location at, const std::map<std::uint16_t, Location>& others,
+                const std::string& kind) {
+    const auto it = others.find(value);
+    if (value != 0 && it != others.end()) {
+      error(at, "ID " + rsc::hexId(value) + " is already used by a " + kind + " of this form (at " +
+                    formatLocation(it->second) + ")");
+    }
+  }
+
   // The symbol after a kind keyword: it is defined here, so it must be new.
   Named symbol(const std::string& what) {
     const Token& t = peek();
@@ -322,13 +337,18 @@ class Parser {
     f.id = id(what, formIds_, "form");
     define(name, f.id);
     std::map<std::string, Location> seen;
-    std::map<std::uint16_t, Location> controlIds;
+    Objects objects;
     block(what, kFormKeywords, kTopLevel, [&](const Token& k) {
+      if (f.controls.size() + f.lists.size() == kMaxCount &&
+          (k.text == "list" || lookUp(controlKindWords(), k.text))) {
+        error(k.at, what + " has more than 65535 objects");
+      }
       if (const auto kind = lookUp(controlKindWords(), k.text)) {
-        if (f.controls.size() == kMaxCount) {
-          error(k.at, what + " has more than 65535 controls");
-        }
-        f.controls.push_back(control(k, static_cast<rsc::ControlKind>(*kind), controlIds));
+        f.controls.push_back(control(k, static_cast<rsc::ControlKind>(*kind), objects));
+        return;
+      }
+      if (k.text == "list") {
+        f.lists.push_back(list(k, objects));
         return;
       }
       once(seen, k, what);
@@ -352,14 +372,20 @@ class Parser {
     out_.file.forms.push_back(std::move(f));
   }
 
-  rsc::Control control(const Token& keyword, rsc::ControlKind kind,
-                       std::map<std::uint16_t, Location>& ids) {
+  // The IDs of a form's objects so far, by kind.
+  struct Objects {
+    std::map<std::uint16_t, Location> controls, lists;
+  };
+
+  rsc::Control control(const Token& keyword, rsc::ControlKind kind, Objects& objects) {
     rsc::Control c = rsc::defaultControl(kind);
     const Named name = symbol("a " + keyword.text);
     c.symbol = name.name;
     const std::string what =
         c.symbol.empty() ? "the " + keyword.text : keyword.text + " '" + c.symbol + "'";
-    c.id = id(what, ids, "control of this form");
+    const Location idAt = peek().at;
+    c.id = id(what, objects.controls, "control of this form");
+    distinct(c.id, idAt, objects.lists, "list");
     define(name, c.id);
     std::map<std::string, Location> seen;
     block(what, kControlKeywords, kAfterControl, [&](const Token& k) {
@@ -397,6 +423,60 @@ class Parser {
       error(keyword.at, what + " has no rect");
     }
     return c;
+  }
+
+  rsc::List list(const Token& keyword, Objects& objects) {
+    rsc::List l;
+    const Named name = symbol("a list");
+    l.symbol = name.name;
+    const std::string what = l.symbol.empty() ? "the list" : "list '" + l.symbol + "'";
+    const Location idAt = peek().at;
+    l.id = id(what, objects.lists, "list of this form");
+    distinct(l.id, idAt, objects.controls, "control");
+    define(name, l.id);
+    std::map<std::string, Location> seen;
+    Location choiceAt;
+    block(what, kListKeywords, kAfterControl, [&](const Token& k) {
+      once(seen, k, what);
+      if (k.text == "rect") {
+        l.rect = rect();
+      } else if (k.text == "title") {
+        l.title = text("the title");
+      } else if (k.text == "font") {
+        l.font = named("font", fontWords(), kU16);
+      } else if (k.text == "frame") {
+        l.frameType = named("frame", frameWords(), kU16);
+      } else if (k.text == "rows") {
+        l.rows = static_cast<std::uint16_t>(number("the rows shown", kRows).value_or(0));
+      } else if (k.text == "choice") {
+        choiceAt = peek().at;
+        l.choice = u16("the choice");
+      } else if (k.text == "items") {
+        l.items.clear();
+        while (peek().kind == Token::Kind::String) {
+          const Location at = peek().at;
+          if (l.items.size() == kMaxCount) {
+            error(at, what + " has more than 65535 items");
+          }
+          l.items.push_back(text("an item"));
+          if (l.items.back().find('\0') != std::string::npos) {
+            error(at,
+                  "an item cannot hold a NUL byte: items are handed to the program as "
+                  "NUL-terminated texts");
+          }
+        }
+      } else if (k.text == "hidden") {
+        l.visible = false;
+      }
+    });
+    if (l.choice > l.items.size()) {
+      error(choiceAt, "the choice " + std::to_string(l.choice) + " is past the last of the " +
+                          std::to_string(l.items.size()) + " items of " + what);
+    }
+    if (!seen.contains("rect")) {
+      error(keyword.at, what + " has no rect");
+    }
+    return l;
   }
 
   void strings() {

@@ -85,6 +85,44 @@ void control(std::string& out, const rsc::Control& c) {
   out += "  }\n";
 }
 
+void list(std::string& out, const rsc::List& l) {
+  out += "  list " + symbol(l.symbol) + " " + rsc::hexId(l.id) + " {\n";
+  const auto line = [&](const std::string& s) { out += "    " + s + "\n"; };
+  line(rect(l.rect));
+  if (!l.title.empty()) {
+    line("title " + quoted(l.title));
+  }
+  if (l.font != 0) {
+    line("font " + nameOf(fontWords(), l.font));
+  }
+  if (l.frameType != static_cast<std::uint16_t>(rsc::FrameType::Rectangle)) {
+    line("frame " + nameOf(frameWords(), l.frameType));
+  }
+  if (l.rows != 0) {
+    line("rows " + std::to_string(l.rows));
+  }
+  if (l.choice != 0) {
+    line("choice " + std::to_string(l.choice));
+  }
+  if (!l.visible) {
+    line("hidden");
+  }
+  // Short lists of items on one line, longer ones an item a line.
+  std::string items = "items";
+  for (const std::string& item : l.items) {
+    items += " " + quoted(item);
+  }
+  if (items.size() <= 72) {
+    line(items);
+  } else {
+    line("items");
+    for (const std::string& item : l.items) {
+      line("  " + quoted(item));
+    }
+  }
+  out += "  }\n";
+}
+
 std::string count(std::size_t n, const std::string& what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
@@ -112,6 +150,9 @@ std::string dumpSource(const rsc::ResourceFile& file) {
     }
     for (const rsc::Control& c : f.controls) {
       control(out, c);
+    }
+    for (const rsc::List& l : f.lists) {
+      list(out, l);
     }
     out += "}\n";
   }
