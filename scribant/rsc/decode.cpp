@@ -79,6 +79,12 @@ class Reader {
 
   void skip(std::size_t n) { pos_ += std::min(n, remaining()); }
 
+  // n bytes as they are; n must be at most remaining().
+  std::vector<std::uint8_t> bytes(std::size_t n) {
+    const auto b = take(n, "the bytes");
+    return std::vector<std::uint8_t>(b.begin(), b.end());
+  }
+
   // Bytes after everything this version stores: written by a newer minor version (skipped), or
   // damage.
   void finish(bool newer) {
@@ -157,7 +163,7 @@ class BlockDecoder {
     }
 
     std::vector<Entry> entries = table(headerSize, count, tableEnd);
-    std::set<std::uint16_t> formIds, tableIds;
+    std::set<std::uint16_t> formIds, tableIds, canvasIds;
     for (const Entry& e : entries) {
       Reader r(block_, e.offset, e.offset + e.size, "");
       switch (e.kind) {
@@ -170,6 +176,11 @@ class BlockDecoder {
           r.setContext(describeStringTable(e.id, ""));
           unique(tableIds, e, "string table");
           out.stringTables.push_back(stringTable(r, e.id));
+          break;
+        case format::kKindCanvas:
+          r.setContext(describeCanvasResource(e.id, ""));
+          unique(canvasIds, e, "canvas resource");
+          out.canvasResources.push_back(canvasResource(r, e.id));
           break;
         default:
           if (!newer_) {
@@ -203,7 +214,8 @@ class BlockDecoder {
         r.fail(e.at + 8, what + std::to_string(e.size) + " bytes at offset " +
                              std::to_string(e.offset) + " run past the end of the block");
       }
-      if (e.id == 0 && (e.kind == format::kKindForm || e.kind == format::kKindStringTable)) {
+      if (e.id == 0 && (e.kind == format::kKindForm || e.kind == format::kKindStringTable ||
+                        e.kind == format::kKindCanvas)) {
         r.fail(e.at + 2, what + "a resource's ID must not be 0");
       }
       entries.push_back(e);
@@ -253,7 +265,7 @@ class BlockDecoder {
       r.fail(countAt, std::to_string(count) + " items do not fit in the " +
                           std::to_string(r.remaining()) + " bytes left");
     }
-    std::set<std::uint16_t> ids, listIds;
+    std::set<std::uint16_t> ids, listIds, graphicIds, canvasIds;
     for (std::uint16_t i = 0; i < count; ++i) {
       const std::size_t itemAt = r.pos();
       const std::uint16_t kind = r.u16("an item's kind");
@@ -269,6 +281,12 @@ class BlockDecoder {
         const std::size_t index = f.lists.size();
         item.setContext(r.context() + ", list " + std::to_string(index + 1));
         f.lists.push_back(list(item, listIds, ids));
+      } else if (kind == format::kItemGraphic) {
+        item.setContext(r.context() + ", graphic " + std::to_string(f.graphics.size() + 1));
+        f.graphics.push_back(graphic(item, graphicIds));
+      } else if (kind == format::kItemCanvas) {
+        item.setContext(r.context() + ", canvas " + std::to_string(f.canvases.size() + 1));
+        f.canvases.push_back(canvas(item, canvasIds));
       } else if (newer_) {
         ++info_.skipped;
       } else {
@@ -366,6 +384,76 @@ class BlockDecoder {
     }
     r.finish(newer_);
     return l;
+  }
+
+  // An item's ID: nonzero and unique among the form's items of its kind. The context names the
+  // ID from here on.
+  std::uint16_t itemId(Reader& r, std::set<std::uint16_t>& ids, const char* what) {
+    const std::size_t idAt = r.pos();
+    const std::uint16_t id = r.u16("the ID");
+    if (id == 0) {
+      r.fail(idAt, std::string("a ") + what + "'s ID must not be 0");
+    }
+    if (!ids.insert(id).second) {
+      r.fail(idAt, std::string("the form has another ") + what + " with ID " + hexId(id));
+    }
+    r.setContext(r.context() + " (ID " + hexId(id) + ")");
+    return id;
+  }
+
+  Graphic graphic(Reader& r, std::set<std::uint16_t>& ids) {
+    Graphic g;
+    g.id = itemId(r, ids, "graphic");
+    g.rect = r.rect();
+    g.font = r.u16("the font");
+    g.pattern = r.u8("the pattern");
+    g.symbol = r.text("the symbol");
+    g.text = r.text("the text");
+    r.finish(newer_);
+    return g;
+  }
+
+  Canvas canvas(Reader& r, std::set<std::uint16_t>& ids) {
+    Canvas c;
+    c.id = itemId(r, ids, "canvas");
+    c.rect = r.rect();
+    c.resourceId = r.u16("the canvas resource ID");
+    c.symbol = r.text("the symbol");
+    if (c.resourceId == 0) {
+      c.image = image(r);
+    }
+    r.finish(newer_);
+    return c;
+  }
+
+  CanvasResource canvasResource(Reader& r, std::uint16_t id) {
+    CanvasResource c;
+    c.id = id;
+    c.symbol = r.text("the symbol");
+    c.image = image(r);
+    r.finish(newer_);
+    return c;
+  }
+
+  // The size is checked before the bits are read: a picture holds 1 to kMaxImageSide pixels
+  // each way, and its rows must fit in what holds it.
+  Image image(Reader& r) {
+    Image i;
+    const std::size_t sizeAt = r.pos();
+    i.width = r.u16("the image's width");
+    i.height = r.u16("the image's height");
+    if (i.width == 0 || i.height == 0 || i.width > kMaxImageSide || i.height > kMaxImageSide) {
+      r.fail(sizeAt, "an image of " + std::to_string(i.width) + " x " + std::to_string(i.height) +
+                         " pixels (1 to " + std::to_string(kMaxImageSide) + " each way)");
+    }
+    const std::size_t bytes = i.byteSize();
+    if (bytes > r.remaining()) {
+      r.fail(sizeAt, "the image of " + std::to_string(i.width) + " x " + std::to_string(i.height) +
+                         " pixels runs past the end (" + std::to_string(r.remaining()) +
+                         " bytes left, " + std::to_string(bytes) + " needed)");
+    }
+    i.bits = r.bytes(bytes);
+    return i;
   }
 
   StringTable stringTable(Reader& r, std::uint16_t id) {

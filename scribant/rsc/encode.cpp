@@ -99,6 +99,62 @@ void item(ByteWriter& w, std::uint16_t kind, const std::string& where, Body&& bo
   w.patch32(sizeAt, static_cast<std::uint32_t>(w.size() - start));
 }
 
+void graphic(ByteWriter& w, const Graphic& g, const std::string& where) {
+  w.u16(g.id);
+  rect(w, g.rect);
+  w.u16(g.font);
+  w.u8(g.pattern);
+  text(w, g.symbol, where, "the symbol");
+  text(w, g.text, where, "the text");
+}
+
+void image(ByteWriter& w, const Image& i, const std::string& where) {
+  if (i.width == 0 || i.height == 0 || i.width > kMaxImageSide || i.height > kMaxImageSide) {
+    refuse(where, "an image of " + std::to_string(i.width) + " x " + std::to_string(i.height) +
+                      " pixels; width and height are 1 to " + std::to_string(kMaxImageSide));
+  }
+  if (i.bits.size() != i.byteSize()) {
+    refuse(where, "the image has " + std::to_string(i.bits.size()) + " bytes, not the " +
+                      std::to_string(i.byteSize()) + " of " + std::to_string(i.width) + " x " +
+                      std::to_string(i.height) + " pixels");
+  }
+  w.u16(i.width);
+  w.u16(i.height);
+  w.raw(i.bits);
+}
+
+void canvas(ByteWriter& w, const Canvas& c, const std::string& where) {
+  w.u16(c.id);
+  rect(w, c.rect);
+  w.u16(c.resourceId);
+  text(w, c.symbol, where, "the symbol");
+  if (c.resourceId == 0) {
+    image(w, c.image, where);
+  } else if (!c.image.bits.empty() || c.image.width != 0 || c.image.height != 0) {
+    refuse(where, "a canvas that shows canvas resource " + hexId(c.resourceId) +
+                      " has no image of its own");
+  }
+}
+
+// The items of one kind whose IDs need only be nonzero and unique among themselves (graphics,
+// canvases).
+template <class T, class Body>
+void objects(ByteWriter& w, const std::vector<T>& all, std::uint16_t kind, const char* what,
+             const std::string& where, Body body) {
+  std::set<std::uint16_t> ids;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const T& object = all[i];
+    const std::string at = where + ", " + describeItem(what, i, object.id, object.symbol);
+    if (object.id == 0) {
+      refuse(at, std::string("a ") + what + "'s ID must not be 0");
+    }
+    if (!ids.insert(object.id).second) {
+      refuse(at, std::string("the form has another ") + what + " with ID " + hexId(object.id));
+    }
+    item(w, kind, at, [&] { body(object, at); });
+  }
+}
+
 void form(ByteWriter& w, const Form& f) {
   const std::string where = describeForm(f.id, f.symbol);
   const std::size_t fieldsSizeAt = w.size();
@@ -113,14 +169,15 @@ void form(ByteWriter& w, const Form& f) {
   text(w, f.title, where, "the title");
   w.patch32(fieldsSizeAt, static_cast<std::uint32_t>(w.size() - fieldsStart));
 
+  const std::size_t count =
+      f.controls.size() + f.lists.size() + f.graphics.size() + f.canvases.size();
   if (f.controls.size() > kMaxCount) {
     refuse(where, std::to_string(f.controls.size()) + " controls; a form holds at most 65535");
   }
-  if (f.controls.size() + f.lists.size() > kMaxCount) {
-    refuse(where, std::to_string(f.controls.size() + f.lists.size()) +
-                      " objects; a form holds at most 65535");
+  if (count > kMaxCount) {
+    refuse(where, std::to_string(count) + " objects; a form holds at most 65535");
   }
-  w.u16(static_cast<std::uint16_t>(f.controls.size() + f.lists.size()));
+  w.u16(static_cast<std::uint16_t>(count));
   std::set<std::uint16_t> ids;
   for (std::size_t i = 0; i < f.controls.size(); ++i) {
     const Control& c = f.controls[i];
@@ -148,6 +205,10 @@ void form(ByteWriter& w, const Form& f) {
     }
     item(w, format::kItemList, at, [&] { list(w, l, at); });
   }
+  objects(w, f.graphics, format::kItemGraphic, "graphic", where,
+          [&](const Graphic& g, const std::string& at) { graphic(w, g, at); });
+  objects(w, f.canvases, format::kItemCanvas, "canvas", where,
+          [&](const Canvas& c, const std::string& at) { canvas(w, c, at); });
 }
 
 void stringTable(ByteWriter& w, const StringTable& t) {
@@ -160,6 +221,12 @@ void stringTable(ByteWriter& w, const StringTable& t) {
   for (std::size_t i = 0; i < t.strings.size(); ++i) {
     text(w, t.strings[i], where, ("string " + std::to_string(i + 1)).c_str());
   }
+}
+
+void canvasResource(ByteWriter& w, const CanvasResource& c) {
+  const std::string where = describeCanvasResource(c.id, c.symbol);
+  text(w, c.symbol, where, "the symbol");
+  image(w, c.image, where);
 }
 
 template <class T>
@@ -180,7 +247,9 @@ void checkIds(const std::vector<T>& items, const char* what) {
 std::vector<std::uint8_t> encode(const ResourceFile& file) {
   checkIds(file.forms, "form");
   checkIds(file.stringTables, "string table");
-  const std::size_t count = file.forms.size() + file.stringTables.size();
+  checkIds(file.canvasResources, "canvas resource");
+  const std::size_t count =
+      file.forms.size() + file.stringTables.size() + file.canvasResources.size();
   if (count > kMaxCount) {
     throw FormatError(std::to_string(count) + " resources; a file holds at most 65535");
   }
@@ -222,6 +291,9 @@ std::vector<std::uint8_t> encode(const ResourceFile& file) {
   }
   for (const StringTable& t : file.stringTables) {
     put(format::kKindStringTable, t.id, [&] { stringTable(w, t); });
+  }
+  for (const CanvasResource& c : file.canvasResources) {
+    put(format::kKindCanvas, c.id, [&] { canvasResource(w, c); });
   }
   w.patch32(8, static_cast<std::uint32_t>(w.size()));
   return std::move(w.bytes());

@@ -24,10 +24,13 @@ inline constexpr std::size_t kTrailerSize = 16;  // block offset, block size, ma
 // Kinds of resources in the table.
 inline constexpr std::uint16_t kKindForm = 1;
 inline constexpr std::uint16_t kKindStringTable = 2;
+inline constexpr std::uint16_t kKindCanvas = 3;  // since 1.1
 
 // Kinds of a form's items.
 inline constexpr std::uint16_t kItemControl = 1;
-inline constexpr std::uint16_t kItemList = 3;  // since 1.1
+inline constexpr std::uint16_t kItemList = 3;     // since 1.1
+inline constexpr std::uint16_t kItemGraphic = 4;  // since 1.1
+inline constexpr std::uint16_t kItemCanvas = 5;   // since 1.1
 
 // Flag bits.
 inline constexpr std::uint16_t kFormModal = 0x0001;

@@ -1,6 +1,6 @@
-// A resource file as the environment uses it: forms with their controls and lists, and string
-// tables.
-// The binary format that stores it is described in docs/resource-format.md.
+// A resource file as the environment uses it: forms with their controls, lists, graphics and
+// canvases, string tables, and canvas resources (pictures that forms share by ID). The binary
+// format that stores it is described in docs/resource-format.md.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +84,50 @@ struct List {
   friend bool operator==(const List&, const List&) = default;
 };
 
+// A graphic: a static text of a form, drawn at the top-left corner of its rect in its font,
+// through its pattern.
+inline constexpr std::uint8_t kPatternSolid = 0;    // drawn in solid ink (enabled)
+inline constexpr std::uint8_t kPatternCurrent = 1;  // any value but 0 and 2: the current pattern
+inline constexpr std::uint8_t kPatternGrey = 2;     // drawn in grey (disabled)
+
+struct Graphic {
+  std::uint16_t id = 0;  // nonzero, unique among the form's graphics
+  std::string symbol;
+  Rect rect;
+  std::string text;
+  std::uint16_t font = 0;
+  std::uint8_t pattern = kPatternSolid;
+  friend bool operator==(const Graphic&, const Graphic&) = default;
+};
+
+// A picture of 1 bit a pixel: rows of rowBytes() bytes, the top row first, the most significant
+// bit of a byte its leftmost pixel, a set bit ink. Bits past the width in a row's last byte
+// are padding and mean nothing. Width and height are 1 to kMaxImageSide.
+inline constexpr std::uint16_t kMaxImageSide = 640;
+
+struct Image {
+  std::uint16_t width = 0, height = 0;
+  std::vector<std::uint8_t> bits;
+  std::size_t rowBytes() const { return (std::size_t{width} + 7) / 8; }
+  std::size_t byteSize() const { return rowBytes() * height; }
+  bool ink(int x, int y) const {
+    return (bits[static_cast<std::size_t>(y) * rowBytes() + static_cast<std::size_t>(x) / 8] &
+            (0x80U >> (x % 8))) != 0;
+  }
+  friend bool operator==(const Image&, const Image&) = default;
+};
+
+// A canvas: a picture on a form, drawn at the top-left corner of its rect and clipped to it.
+// The picture is the canvas's own, or a canvas resource that forms share.
+struct Canvas {
+  std::uint16_t id = 0;  // nonzero, unique among the form's canvases
+  std::string symbol;
+  Rect rect;
+  std::uint16_t resourceId = 0;  // the canvas resource shown; 0: the canvas's own image
+  Image image;                   // only when resourceId is 0
+  friend bool operator==(const Canvas&, const Canvas&) = default;
+};
+
 struct Form {
   std::uint16_t id = 0;  // nonzero, unique among the file's forms
   std::string symbol;
@@ -94,6 +138,8 @@ struct Form {
   std::uint16_t staticTextFont = 0, fieldFont = 0;
   std::vector<Control> controls;  // in form order: index 1 is controls[0]
   std::vector<List> lists;        // in form order: index 1 is lists[0]
+  std::vector<Graphic> graphics;  // in form order
+  std::vector<Canvas> canvases;   // in form order
   friend bool operator==(const Form&, const Form&) = default;
 };
 
@@ -104,9 +150,18 @@ struct StringTable {
   friend bool operator==(const StringTable&, const StringTable&) = default;
 };
 
+// A picture of its own, which canvases of any form show by its ID.
+struct CanvasResource {
+  std::uint16_t id = 0;  // nonzero, unique among the file's canvas resources
+  std::string symbol;
+  Image image;
+  friend bool operator==(const CanvasResource&, const CanvasResource&) = default;
+};
+
 struct ResourceFile {
   std::vector<Form> forms;
   std::vector<StringTable> stringTables;
+  std::vector<CanvasResource> canvasResources;
   friend bool operator==(const ResourceFile&, const ResourceFile&) = default;
 };
 

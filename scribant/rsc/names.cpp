@@ -27,7 +27,16 @@ std::string describeStringTable(std::uint16_t id, const std::string& symbol) {
 }
 
 std::string describeControl(std::size_t index, std::uint16_t id, const std::string& symbol) {
-  return named("control " + std::to_string(index + 1) + " (ID " + hexId(id) + ")", symbol);
+  return describeItem("control", index, id, symbol);
+}
+
+std::string describeItem(const std::string& kind, std::size_t index, std::uint16_t id,
+                         const std::string& symbol) {
+  return named(kind + " " + std::to_string(index + 1) + " (ID " + hexId(id) + ")", symbol);
+}
+
+std::string describeCanvasResource(std::uint16_t id, const std::string& symbol) {
+  return named("canvas resource " + hexId(id), symbol);
 }
 
 std::string describeList(std::size_t index, std::uint16_t id, const std::string& symbol) {

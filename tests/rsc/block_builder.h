@@ -110,6 +110,34 @@ inline Bytes listBody(const scribant::rsc::List& l, const Bytes& extra = {}) {
   return o.bytes();
 }
 
+inline Bytes graphicBody(const scribant::rsc::Graphic& g, const Bytes& extra = {}) {
+  Out o;
+  o.u16(g.id).rect(g.rect).u16(g.font).u8(g.pattern).text(g.symbol).text(g.text).raw(extra);
+  return o.bytes();
+}
+
+inline Bytes imageBytes(const scribant::rsc::Image& i) {
+  Out o;
+  o.u16(i.width).u16(i.height).raw(i.bits);
+  return o.bytes();
+}
+
+inline Bytes canvasBody(const scribant::rsc::Canvas& c, const Bytes& extra = {}) {
+  Out o;
+  o.u16(c.id).rect(c.rect).u16(c.resourceId).text(c.symbol);
+  if (c.resourceId == 0) {
+    o.raw(imageBytes(c.image));
+  }
+  o.raw(extra);
+  return o.bytes();
+}
+
+inline Bytes canvasResourceBody(const scribant::rsc::CanvasResource& c, const Bytes& extra = {}) {
+  Out o;
+  o.text(c.symbol).raw(imageBytes(c.image)).raw(extra);
+  return o.bytes();
+}
+
 struct Item {
   std::uint16_t kind;
   Bytes body;
@@ -135,6 +163,12 @@ inline Bytes formBody(const scribant::rsc::Form& f) {
   for (const auto& l : f.lists) {
     items.push_back({3, listBody(l)});
   }
+  for (const auto& g : f.graphics) {
+    items.push_back({4, graphicBody(g)});
+  }
+  for (const auto& c : f.canvases) {
+    items.push_back({5, canvasBody(c)});
+  }
   return formBody(formFields(f), items);
 }
 
@@ -146,6 +180,21 @@ inline Bytes stringTableBody(const scribant::rsc::StringTable& t, const Bytes& e
   }
   o.raw(extra);
   return o.bytes();
+}
+
+// Every resource of a file, in the order the encoder writes them.
+inline std::vector<Resource> resourcesOf(const scribant::rsc::ResourceFile& file) {
+  std::vector<Resource> resources;
+  for (const auto& f : file.forms) {
+    resources.push_back({1, f.id, formBody(f)});
+  }
+  for (const auto& t : file.stringTables) {
+    resources.push_back({2, t.id, stringTableBody(t)});
+  }
+  for (const auto& c : file.canvasResources) {
+    resources.push_back({3, c.id, canvasResourceBody(c)});
+  }
+  return resources;
 }
 
 }  // namespace rsc_test

@@ -151,7 +151,9 @@ TEST(Cli, DumpShowsPlainAndAppendedFiles) {
 
   const Outcome plain = run({"--dump", dir / "lock.rsc"});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_NE(plain.out.find(", plain\n# 1 form, 0 string tables\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find(", plain\n# 1 form, 0 string tables, 0 canvas resources\n"),
+            std::string::npos)
+      << plain.out;
   EXPECT_NE(plain.out.find("form Latchet_FRM 0x8002 {\n  rect 0 0 640 480\n  title \"Latchet\"\n"),
             std::string::npos)
       << plain.out;

@@ -39,14 +39,7 @@ TEST(Codec, EmptyFileSurvivesTheRoundTrip) {
 // The encoder writes exactly the documented layout (the builder follows the documentation).
 TEST(Codec, EncoderWritesTheDocumentedLayout) {
   const ResourceFile file = richFile();
-  std::vector<rsc_test::Resource> resources;
-  for (const Form& f : file.forms) {
-    resources.push_back({1, f.id, rsc_test::formBody(f)});
-  }
-  for (const StringTable& t : file.stringTables) {
-    resources.push_back({2, t.id, rsc_test::stringTableBody(t)});
-  }
-  EXPECT_EQ(encode(file), rsc_test::block(1, format::kMinor, resources));
+  EXPECT_EQ(encode(file), rsc_test::block(1, format::kMinor, rsc_test::resourcesOf(file)));
 }
 
 TEST(Codec, TextsAtTheLengthLimitAreStored) {

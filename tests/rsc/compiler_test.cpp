@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "scribant/rsc/decode.h"
@@ -11,6 +12,7 @@
 #include "tests/rsc/rich_file.h"
 #include "tools/rc/compiler.h"
 #include "tools/rc/dump.h"
+#include "tools/rc/picture.h"
 
 namespace {
 
@@ -23,6 +25,17 @@ std::string readFixture(const std::string& name) {
   return s.str();
 }
 
+// The fixtures' pictures, read as latchet-rc reads them.
+std::optional<Image> fixtureImage(const std::string& name, std::string& why) {
+  const std::string bytes = readFixture(name);
+  if (bytes.empty()) {
+    why = "no fixture " + name;
+    return std::nullopt;
+  }
+  return rc::decodePicture(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 640, why);
+}
+
 std::string errorsOf(const rc::Compiled& c) {
   std::string out;
   for (const auto& d : c.errors) {
@@ -32,13 +45,13 @@ std::string errorsOf(const rc::Compiled& c) {
 }
 
 TEST(Compiler, RichSourceGivesTheRichFile) {
-  const rc::Compiled c = rc::compile(readFixture("rich.rsrc"));
+  const rc::Compiled c = rc::compile(readFixture("rich.rsrc"), fixtureImage);
   ASSERT_TRUE(c.ok()) << errorsOf(c);
   EXPECT_EQ(c.file, rsc_test::richFile());
 }
 
 TEST(Compiler, SymbolsAreListedInSourceOrderWithTheirIds) {
-  const rc::Compiled c = rc::compile(readFixture("rich.rsrc"));
+  const rc::Compiled c = rc::compile(readFixture("rich.rsrc"), fixtureImage);
   ASSERT_TRUE(c.ok()) << errorsOf(c);
   std::vector<std::pair<std::string, std::uint16_t>> symbols;
   for (const rc::Symbol& s : c.symbols) {
@@ -46,10 +59,13 @@ TEST(Compiler, SymbolsAreListedInSourceOrderWithTheirIds) {
   }
   const std::vector<std::pair<std::string, std::uint16_t>> expected{
       {"Lock_FRM", 0x8002},    {"Go_BTN", 0x8003},      {"More_BTN", 0x8004},
-      {"Days_LST", 0x8005},    {"Options_FRM", 0x0100}, {"Choice0_PBN", 0x0101},
-      {"Choice1_PBN", 0x0102}, {"Colours_LST", 0x0110}, {"Choice2_PBN", 0x0103},
-      {"Sound_CBX", 0xFFFF},   {"Blank_BTN", 1},        {"Empty_LST", 0xFFFE},
-      {"Empty_FRM", 1},        {"Messages_STR", 1},     {"None_STR", 0x8002}};
+      {"Days_LST", 0x8005},    {"Hint_GFX", 0x8006},    {"Arrow_CNV", 0x8007},
+      {"Options_FRM", 0x0100}, {"Choice0_PBN", 0x0101}, {"Choice1_PBN", 0x0102},
+      {"Colours_LST", 0x0110}, {"Choice2_PBN", 0x0103}, {"Sound_CBX", 0xFFFF},
+      {"Blank_BTN", 1},        {"Empty_LST", 0xFFFE},   {"Heading_GFX", 1},
+      {"Plain_GFX", 0xFFFF},   {"Logo_CNV", 0xFFFF},    {"Dot_CNV", 1},
+      {"Elsewhere_CNV", 2},    {"Empty_FRM", 1},        {"Messages_STR", 1},
+      {"None_STR", 0x8002},    {"Logo_CVR", 0x8002}};
   EXPECT_EQ(symbols, expected);
   EXPECT_EQ(c.symbols[1].at, (rc::Location{6, 10}));
 }
@@ -60,7 +76,7 @@ TEST(Compiler, WindowsLineEndingsAndRawLatin1AreAccepted) {
   for (const char ch : source) {
     crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
   }
-  const rc::Compiled c = rc::compile(crlf);
+  const rc::Compiled c = rc::compile(crlf, fixtureImage);
   ASSERT_TRUE(c.ok()) << errorsOf(c);
   EXPECT_EQ(c.file, rsc_test::richFile());
 
@@ -129,10 +145,23 @@ TEST(Compiler, ListsTakeTheirDefaults) {
 
 TEST(Compiler, DumpCompilesBackToTheSameFile) {
   const ResourceFile rich = rsc_test::richFile();
-  const std::string dumped = rc::dumpSource(rich);
-  const rc::Compiled c = rc::compile(dumped);
+  // The pictures go out as PNG files and come back from them.
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  const std::string dumped = rc::dumpSource(rich, [&](const Image& image, const std::string& name) {
+    files["pictures/" + name] = rc::encodePicture(image);
+    return std::optional<std::string>("pictures/" + name);
+  });
+  const rc::Compiled c =
+      rc::compile(dumped, [&](const std::string& name, std::string& why) -> std::optional<Image> {
+        if (!files.contains(name)) {
+          why = "not written";
+          return std::nullopt;
+        }
+        return rc::decodePicture(files[name], 640, why);
+      });
   ASSERT_TRUE(c.ok()) << errorsOf(c) << dumped;
   EXPECT_EQ(c.file, rich);
+  EXPECT_EQ(files.size(), 3U) << "one file a picture of its own";
   for (const char ch : dumped) {
     ASSERT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << "the dump is printable ASCII";
   }
@@ -144,7 +173,7 @@ TEST(Compiler, FaultsAreReportedWhereTheyAre) {
     const char* at;
     const char* phrase;
   } cases[] = {
-      {"fom X 1 {}", "1:1", "expected 'form' or 'strings', found 'fom'"},
+      {"fom X 1 {}", "1:1", "expected 'form', 'strings' or 'canvas', found 'fom'"},
       {"form X 1 { rect 0 0 1 1 colour red }", "1:25", "unknown keyword 'colour' in form 'X'"},
       {"form X 1 { rect 0 0 1 1\n  \"stray\" }", "2:3", "unexpected a string in form 'X'"},
       {"form X 1x { rect 0 0 1 1 }", "1:8", "bad number '1x' for the ID of form 'X'"},

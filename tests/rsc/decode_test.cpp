@@ -64,7 +64,7 @@ struct Small {
     return block(1, minor, resources, headerExtra);
   }
 
-  ResourceFile file() const { return {{form}, {table}}; }
+  ResourceFile file() const { return {{form}, {table}, {}}; }
 
   Form form;
   StringTable table;
@@ -372,14 +372,7 @@ TEST(Decode, EveryTruncationOfAPlainFileIsRefused) {
 // A resource cut short while the header and table agree with the cut: every read inside the
 // resource must notice the end.
 TEST(Decode, EveryTruncationOfAResourceIsRefused) {
-  const ResourceFile rich = richFile();
-  std::vector<Resource> resources;
-  for (const Form& f : rich.forms) {
-    resources.push_back({1, f.id, formBody(f)});
-  }
-  for (const StringTable& t : rich.stringTables) {
-    resources.push_back({2, t.id, stringTableBody(t)});
-  }
+  const std::vector<Resource> resources = resourcesOf(richFile());
   for (std::size_t which = 0; which < resources.size(); ++which) {
     for (std::size_t n = 0; n < resources[which].body.size(); ++n) {
       std::vector<Resource> cut = resources;

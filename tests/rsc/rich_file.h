@@ -1,7 +1,8 @@
 // A resource file that uses everything the model holds: several forms, controls of every kind
 // with groups, fonts, frames, values and flags, lists (with a title, rows and a choice, hidden,
-// empty), texts with Latin-1 and control bytes, empty texts, extreme values, and string tables
-// (one empty).
+// empty), texts with Latin-1 and control bytes, empty texts, extreme values, string tables (one
+// empty), graphics of every pattern, canvases with images of their own and canvases that show
+// canvas resources, and canvas resources.
 #pragma once
 
 #include <string>
@@ -9,6 +10,16 @@
 #include "scribant/rsc/model.h"
 
 namespace rsc_test {
+
+// 11 x 5 pixels, rows of two bytes (the last five bits of each row are padding):
+//   ..#........
+//   .###.......
+//   ###########
+//   .###.......
+//   ..#........
+inline scribant::rsc::Image arrowImage() {
+  return {11, 5, {0x20, 0x00, 0x70, 0x00, 0xFF, 0xE0, 0x70, 0x00, 0x20, 0x00}};
+}
 
 inline scribant::rsc::ResourceFile richFile() {
   using namespace scribant::rsc;
@@ -42,6 +53,20 @@ inline scribant::rsc::ResourceFile richFile() {
   days.rect = {10, 10, 100, 200};
   days.items = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
   lock.lists = {days};
+  Graphic hint;
+  hint.id = 0x8006;
+  hint.symbol = "Hint_GFX";
+  hint.rect = {220, 260, 200, 20};
+  hint.text = "Tap to lock";
+  hint.font = 1;
+  hint.pattern = kPatternGrey;
+  lock.graphics = {hint};
+  Canvas arrow;
+  arrow.id = 0x8007;
+  arrow.symbol = "Arrow_CNV";
+  arrow.rect = {190, 180, 11, 5};
+  arrow.image = arrowImage();
+  lock.canvases = {arrow};
 
   Form options;
   options.id = 0x0100;
@@ -99,6 +124,35 @@ inline scribant::rsc::ResourceFile richFile() {
   none.rect = {0, 0, 10, 10};
   none.visible = false;
   options.lists = {colours, none};
+  Graphic heading;
+  heading.id = 1;
+  heading.symbol = "Heading_GFX";
+  heading.rect = {-32768, 32767, 0, -1};
+  heading.text = "\xABOptions\xBB \"all\"\t";
+  heading.font = 0xFFFF;
+  heading.pattern = 255;  // any other value: the current pattern
+  Graphic plain;
+  plain.id = 0xFFFF;
+  plain.symbol = "Plain_GFX";
+  plain.rect = {20, 200, 100, 16};
+  plain.text = "";
+  options.graphics = {heading, plain};
+  Canvas logo;
+  logo.id = 0xFFFF;
+  logo.symbol = "Logo_CNV";
+  logo.rect = {0, 0, 640, 480};
+  logo.resourceId = 0x8002;
+  Canvas dot;
+  dot.id = 1;
+  dot.symbol = "Dot_CNV";
+  dot.rect = {5, 5, 1, 1};
+  dot.image = {1, 1, {0x80}};
+  Canvas elsewhere;  // a canvas resource of another file
+  elsewhere.id = 2;
+  elsewhere.symbol = "Elsewhere_CNV";
+  elsewhere.rect = {-5, -5, 9, 2};
+  elsewhere.resourceId = 0x7777;
+  options.canvases = {logo, dot, elsewhere};
 
   Form empty;
   empty.id = 1;
@@ -109,6 +163,9 @@ inline scribant::rsc::ResourceFile richFile() {
   file.stringTables = {
       {1, "Messages_STR", {"Locked.", "", std::string("nul\0inside", 10), "\xE9t\xE9"}},
       {0x8002, "None_STR", {}},
+  };
+  file.canvasResources = {
+      {0x8002, "Logo_CVR", {9, 2, {0xAA, 0x80, 0xFF, 0x80}}},
   };
   return file;
 }

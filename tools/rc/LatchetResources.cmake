@@ -3,6 +3,7 @@
 #   latchet_compile_resources(<name> SOURCE <file.rsrc> [HEADER <relative/header.h>])
 #     Compiles the source at build time into ${CMAKE_BINARY_DIR}/resources/<name>.rsc and, with
 #     HEADER, writes the header of its IDs to ${CMAKE_BINARY_DIR}/generated/<relative/header.h>.
+#     The resources are compiled again when the source or an image it names changes.
 #     Defines:
 #       <name>_rsc   a custom target that builds them; its property LATCHET_RSC_FILE is the
 #                    .rsc path, readable from any directory:
@@ -37,7 +38,9 @@ function(latchet_compile_resources name)
 
   set(rsc_file "${CMAKE_BINARY_DIR}/resources/${name}.rsc")
   set(outputs "${rsc_file}")
-  set(arguments "${shown}" -o "${rsc_file}")
+  # The depfile names the images the source reads, so that editing one compiles it again.
+  set(depfile "${rsc_file}.d")
+  set(arguments "${shown}" -o "${rsc_file}" --depfile "${depfile}")
   if(ARG_HEADER)
     if(IS_ABSOLUTE "${ARG_HEADER}")
       message(FATAL_ERROR "latchet_compile_resources(${name}): HEADER must be a relative path")
@@ -55,6 +58,7 @@ function(latchet_compile_resources name)
     COMMAND ${make_dirs}
     COMMAND latchet-rc ${arguments}
     DEPENDS latchet-rc "${source}"
+    DEPFILE "${depfile}"
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     COMMENT "Compiling resources ${shown}"
     VERBATIM)

@@ -15,6 +15,7 @@
 #include "tools/rc/dump.h"
 #include "tools/rc/files.h"
 #include "tools/rc/header.h"
+#include "tools/rc/picture.h"
 
 namespace rc {
 
@@ -24,7 +25,8 @@ namespace rsc = scribant::rsc;
 
 constexpr std::string_view kUsage =
     "usage: latchet-rc SOURCE [-o OUT.rsc] [--header OUT.h] [--append PROGRAM]\n"
-    "       latchet-rc --dump FILE\n"
+    "                         [--depfile OUT.d]\n"
+    "       latchet-rc --dump FILE [--images DIR]\n"
     "       latchet-rc --help | --version\n"
     "\n"
     "Compiles a resource source into a resource file.\n"
@@ -33,12 +35,16 @@ constexpr std::string_view kUsage =
     "                     (either is written only when its contents change)\n"
     "  --append PROGRAM   append the resources to PROGRAM in place, replacing resources\n"
     "                     appended to it before\n"
+    "  --depfile OUT.d    write the files the output depends on (the source and its\n"
+    "                     images), as a rule for make or ninja\n"
     "  --dump FILE        show a resource file, plain or appended to a program, as a source\n"
-    "Nothing is written when the source has errors.\n";
+    "  --images DIR       with --dump: write the canvases' pictures into DIR as PNG files\n"
+    "Images are named relative to the source's directory. Nothing is written when the source\n"
+    "has errors.\n";
 
 struct Options {
   std::string source;
-  std::optional<std::string> output, header, append, dump;
+  std::optional<std::string> output, header, append, dump, depfile, images;
 };
 
 struct UsageError {
@@ -67,6 +73,10 @@ Options parse(std::span<const std::string> args) {
       value(o.append);
     } else if (a == "--dump") {
       value(o.dump);
+    } else if (a == "--depfile") {
+      value(o.depfile);
+    } else if (a == "--images") {
+      value(o.images);
     } else if (a.size() > 1 && a[0] == '-') {
       throw UsageError{"unknown option '" + a + "'"};
     } else if (haveSource) {
@@ -77,16 +87,22 @@ Options parse(std::span<const std::string> args) {
     }
   }
   if (o.dump) {
-    if (haveSource || o.output || o.header || o.append) {
-      throw UsageError{"'--dump' takes a file and no other arguments"};
+    if (haveSource || o.output || o.header || o.append || o.depfile) {
+      throw UsageError{"'--dump' takes a file and no other arguments but '--images'"};
     }
     return o;
+  }
+  if (o.images) {
+    throw UsageError{"'--images' goes with '--dump'"};
   }
   if (!haveSource) {
     throw UsageError{"no source given"};
   }
   if (!o.output && !o.header && !o.append) {
     throw UsageError{"nothing to do: give -o, --header or --append"};
+  }
+  if (o.depfile && !o.output && !o.header) {
+    throw UsageError{"'--depfile' needs -o or --header, the output its rule is for"};
   }
   return o;
 }
@@ -97,7 +113,32 @@ bool sameFile(const std::string& a, const std::string& b) {
          !ec;
 }
 
-int dump(const std::string& path, std::ostream& out, std::ostream& err) {
+// Writes the dump's pictures into the directory, each as the PNG of its file name; the source
+// names them by the directory's path as given.
+class PictureDirectory {
+ public:
+  explicit PictureDirectory(std::string dir) : dir_(std::move(dir)) {}
+
+  std::optional<std::string> operator()(const rsc::Image& image, const std::string& name) {
+    const std::filesystem::path path = std::filesystem::path(dir_) / name;
+    const std::vector<std::uint8_t> bytes = encodePicture(image);
+    std::string why;
+    if (!writeFile(path.string(), bytes, why)) {
+      failure_ = "cannot write '" + path.string() + "': " + why;
+      return std::nullopt;
+    }
+    return path.string();
+  }
+  // The first picture that could not be written, if any.
+  const std::optional<std::string>& failure() const { return failure_; }
+
+ private:
+  std::string dir_;
+  std::optional<std::string> failure_;
+};
+
+int dump(const std::string& path, const std::optional<std::string>& images, std::ostream& out,
+         std::ostream& err) {
   std::string why;
   const auto bytes = readFile(path, why);
   if (!bytes) {
@@ -110,12 +151,84 @@ int dump(const std::string& path, std::ostream& out, std::ostream& err) {
         << decoded.error().message << "\n";
     return 1;
   }
-  out << dumpText(decoded.file(), decoded.block());
+  if (!images) {
+    out << dumpText(decoded.file(), decoded.block());
+    return 0;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(*images, ec);
+  if (ec || !std::filesystem::is_directory(*images)) {
+    err << "latchet-rc: cannot make the directory '" << *images << "'"
+        << (ec ? ": " + ec.message() : std::string()) << "\n";
+    return 1;
+  }
+  PictureDirectory directory(*images);
+  const std::string text = dumpText(
+      decoded.file(), decoded.block(),
+      [&](const rsc::Image& image, const std::string& name) { return directory(image, name); });
+  if (directory.failure()) {
+    err << "latchet-rc: " << *directory.failure() << "\n";
+    return 1;
+  }
+  out << text;
   return 0;
 }
 
+// The pictures a source names, read relative to the source's directory; every file read is
+// kept for the dependency rule.
+class SourceImages {
+ public:
+  explicit SourceImages(const std::string& source)
+      : dir_(std::filesystem::path(source).parent_path()) {}
+
+  std::optional<rsc::Image> operator()(const std::string& name, std::string& why) {
+    const std::filesystem::path path = dir_ / name;
+    read_.push_back(path.string());
+    const auto bytes = readFile(path.string(), why);
+    if (!bytes) {
+      why = "cannot read '" + path.string() + "': " + why;
+      return std::nullopt;
+    }
+    std::string fault;
+    auto image = decodePicture(*bytes, rsc::kMaxImageSide, fault);
+    if (!image) {
+      why = "'" + path.string() + "': " + fault;
+    }
+    return image;
+  }
+  const std::vector<std::string>& read() const { return read_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::vector<std::string> read_;
+};
+
+// A rule for make and ninja: the target, then every file it was made from, absolute, with the
+// characters those tools read specially escaped.
+std::string dependencyRule(const std::string& target, const std::vector<std::string>& inputs) {
+  const auto escaped = [](const std::string& path) {
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+    std::string out;
+    for (const char c : ec ? path : absolute) {
+      if (c == ' ' || c == '#' || c == '\\') {
+        out += '\\';
+      } else if (c == '$') {
+        out += '$';
+      }
+      out += c;
+    }
+    return out;
+  };
+  std::string rule = escaped(target) + ":";
+  for (const std::string& input : inputs) {
+    rule += " \\\n  " + escaped(input);
+  }
+  return rule + "\n";
+}
+
 int build(const Options& o, std::ostream& err) {
-  for (const auto* target : {&o.output, &o.header, &o.append}) {
+  for (const auto* target : {&o.output, &o.header, &o.append, &o.depfile}) {
     if (*target && sameFile(**target, o.source)) {
       err << "latchet-rc: '" << **target << "' is the source itself\n";
       return 2;
@@ -127,8 +240,10 @@ int build(const Options& o, std::ostream& err) {
     err << "latchet-rc: cannot read '" << o.source << "': " << why << "\n";
     return 1;
   }
+  SourceImages images(o.source);
   const Compiled compiled =
-      compile(std::string_view(reinterpret_cast<const char*>(source->data()), source->size()));
+      compile(std::string_view(reinterpret_cast<const char*>(source->data()), source->size()),
+              [&](const std::string& name, std::string& reason) { return images(name, reason); });
   if (!compiled.ok()) {
     for (const Diagnostic& d : compiled.errors) {
       err << formatDiagnostic(o.source, d) << "\n";
@@ -186,6 +301,15 @@ int build(const Options& o, std::ostream& err) {
   if (o.append && !write(*o.append, program, *o.append)) {
     return 1;
   }
+  if (o.depfile) {
+    std::vector<std::string> inputs{o.source};
+    inputs.insert(inputs.end(), images.read().begin(), images.read().end());
+    const std::string rule = dependencyRule(o.output ? *o.output : *o.header, inputs);
+    const std::span ruleBytes(reinterpret_cast<const std::uint8_t*>(rule.data()), rule.size());
+    if (changes(*o.depfile, ruleBytes) && !write(*o.depfile, ruleBytes, {})) {
+      return 1;
+    }
+  }
   return 0;
 }
 
@@ -209,7 +333,7 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     err << "latchet-rc: " << e.message << "\ntry 'latchet-rc --help'\n";
     return 2;
   }
-  return options.dump ? dump(*options.dump, out, err) : build(options, err);
+  return options.dump ? dump(*options.dump, options.images, out, err) : build(options, err);
 }
 
 }  // namespace rc

@@ -81,23 +81,28 @@ constexpr Range kS16{-0x8000, 0x7FFF};
 constexpr Range kU8{0, 0xFF};
 constexpr Range kRows{1, 0xFFFF};
 
-constexpr std::string_view kTopLevel[] = {"form", "strings"};
-constexpr std::string_view kFormKeywords[] = {"rect",     "title",        "frame",  "modal",
-                                              "textfont", "fieldfont",    "button", "pushbutton",
-                                              "checkbox", "repeatbutton", "list"};
+constexpr std::string_view kTopLevel[] = {"form", "strings", "canvas"};
+constexpr std::string_view kFormKeywords[] = {
+    "rect",       "title",    "frame",        "modal", "textfont", "fieldfont", "button",
+    "pushbutton", "checkbox", "repeatbutton", "list",  "graphic",  "canvas"};
 constexpr std::string_view kControlKeywords[] = {"label", "rect",     "font",     "group",
                                                  "frame", "diameter", "value",    "min",
                                                  "max",   "justify",  "disabled", "hidden"};
 constexpr std::string_view kListKeywords[] = {"rect", "title",  "font",  "frame",
                                               "rows", "choice", "items", "hidden"};
-// Keywords that begin something a control or list cannot hold: one there means its '}' is
+constexpr std::string_view kGraphicKeywords[] = {"rect", "text", "font", "pattern"};
+constexpr std::string_view kCanvasKeywords[] = {"rect", "image", "resource"};
+constexpr std::string_view kCanvasResourceKeywords[] = {"image"};
+// Keywords that begin something an object of a form cannot hold: one there means its '}' is
 // missing.
-constexpr std::string_view kAfterControl[] = {"button", "pushbutton", "checkbox", "repeatbutton",
-                                              "list",   "form",       "strings"};
+constexpr std::string_view kAfterControl[] = {"button",       "pushbutton", "checkbox",
+                                              "repeatbutton", "list",       "graphic",
+                                              "canvas",       "form",       "strings"};
 
 class Parser {
  public:
-  Parser(std::vector<Token> tokens, Compiled& out) : tokens_(std::move(tokens)), out_(out) {}
+  Parser(std::vector<Token> tokens, Compiled& out, const ImageReader& images)
+      : tokens_(std::move(tokens)), out_(out), images_(images) {}
 
   void run() {
     while (peek().kind != Token::Kind::End) {
@@ -107,18 +112,22 @@ class Parser {
           form(t);
         } else if (isWord(t, "strings")) {
           strings();
+        } else if (isWord(t, "canvas")) {
+          canvasResource(t);
         } else if (t.kind == Token::Kind::Close) {
           error(t.at, "'}' without a matching '{'");
         } else {
-          fail(t.at, "expected 'form' or 'strings', found " + describe(t));
+          fail(t.at, "expected 'form', 'strings' or 'canvas', found " + describe(t));
         }
       } catch (const Resync&) {
         skipTo(kTopLevel);
       }
     }
-    if (out_.file.forms.size() + out_.file.stringTables.size() > kMaxCount) {
+    if (out_.file.forms.size() + out_.file.stringTables.size() + out_.file.canvasResources.size() >
+        kMaxCount) {
       error(peek().at, "more than 65535 resources in one file");
     }
+    resolveCanvasReferences();
   }
 
  private:
@@ -339,8 +348,9 @@ class Parser {
     std::map<std::string, Location> seen;
     Objects objects;
     block(what, kFormKeywords, kTopLevel, [&](const Token& k) {
-      if (f.controls.size() + f.lists.size() == kMaxCount &&
-          (k.text == "list" || lookUp(controlKindWords(), k.text))) {
+      if (f.controls.size() + f.lists.size() + f.graphics.size() + f.canvases.size() == kMaxCount &&
+          (k.text == "list" || k.text == "graphic" || k.text == "canvas" ||
+           lookUp(controlKindWords(), k.text))) {
         error(k.at, what + " has more than 65535 objects");
       }
       if (const auto kind = lookUp(controlKindWords(), k.text)) {
@@ -349,6 +359,15 @@ class Parser {
       }
       if (k.text == "list") {
         f.lists.push_back(list(k, objects));
+        return;
+      }
+      if (k.text == "graphic") {
+        f.graphics.push_back(graphic(k, objects.graphics));
+        return;
+      }
+      if (k.text == "canvas") {
+        f.canvases.push_back(
+            canvas(k, objects.canvases, {out_.file.forms.size(), f.canvases.size()}));
         return;
       }
       once(seen, k, what);
@@ -374,7 +393,7 @@ class Parser {
 
   // The IDs of a form's objects so far, by kind.
   struct Objects {
-    std::map<std::uint16_t, Location> controls, lists;
+    std::map<std::uint16_t, Location> controls, lists, graphics, canvases;
   };
 
   rsc::Control control(const Token& keyword, rsc::ControlKind kind, Objects& objects) {
@@ -479,6 +498,188 @@ class Parser {
     return l;
   }
 
+  rsc::Graphic graphic(const Token& keyword, std::map<std::uint16_t, Location>& ids) {
+    rsc::Graphic g;
+    const Named name = symbol("a graphic");
+    g.symbol = name.name;
+    const std::string what = g.symbol.empty() ? "the graphic" : "graphic '" + g.symbol + "'";
+    g.id = id(what, ids, "graphic of this form");
+    define(name, g.id);
+    std::map<std::string, Location> seen;
+    block(what, kGraphicKeywords, kAfterControl, [&](const Token& k) {
+      once(seen, k, what);
+      if (k.text == "rect") {
+        g.rect = rect();
+      } else if (k.text == "text") {
+        const Location at = peek().at;
+        g.text = text("the text");
+        // The form's string table ends each text with a NUL: one inside would cut it short.
+        if (g.text.find('\0') != std::string::npos) {
+          error(at, "the text of " + what + " holds a NUL byte, which would end it early");
+        }
+      } else if (k.text == "font") {
+        g.font = named("font", fontWords(), kU16);
+      } else if (k.text == "pattern") {
+        g.pattern = static_cast<std::uint8_t>(named("pattern", patternWords(), kU8));
+      }
+    });
+    if (!seen.contains("rect")) {
+      error(keyword.at, what + " has no rect");
+    }
+    if (!seen.contains("text")) {
+      error(keyword.at, what + " has no text");
+    }
+    return g;
+  }
+
+  // A picture named by `image "FILE.png"`: read, and held to the size limit. *at is where the
+  // file is named.
+  std::optional<rsc::Image> image(const std::string& what, Location* at) {
+    *at = peek().at;
+    const std::string name = text("the image's file name");
+    if (!images_) {
+      error(*at, "the image of " + what + " cannot be read: no image files here");
+      return std::nullopt;
+    }
+    std::string why;
+    std::optional<rsc::Image> picture = images_(name, why);
+    if (!picture) {
+      error(*at, "the image of " + what + ": " + why);
+      return std::nullopt;
+    }
+    if (picture->width > rsc::kMaxImageSide || picture->height > rsc::kMaxImageSide) {
+      error(*at, "the image of " + what + " is " + size(picture->width, picture->height) +
+                     "; an image is at most " + size(rsc::kMaxImageSide, rsc::kMaxImageSide));
+      return std::nullopt;
+    }
+    return picture;
+  }
+
+  static std::string size(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  }
+
+  // An image must fit the rect it is drawn in: the environment would clip it.
+  void fits(const rsc::Image& image, const rsc::Rect& r, Location at, const std::string& what) {
+    if (image.width > r.width || image.height > r.height) {
+      error(at, "the image of " + size(image.width, image.height) + " does not fit the rect of " +
+                    size(r.width, r.height) + " of " + what);
+    }
+  }
+
+  // Where a canvas is: its form's index among the file's forms and its own in the form.
+  struct CanvasPlace {
+    std::size_t form, canvas;
+  };
+
+  rsc::Canvas canvas(const Token& keyword, std::map<std::uint16_t, Location>& ids,
+                     CanvasPlace place) {
+    rsc::Canvas c;
+    const Named name = symbol("a canvas");
+    c.symbol = name.name;
+    const std::string what = c.symbol.empty() ? "the canvas" : "canvas '" + c.symbol + "'";
+    c.id = id(what, ids, "canvas of this form");
+    define(name, c.id);
+    std::map<std::string, Location> seen;
+    std::optional<Location> imageAt;
+    block(what, kCanvasKeywords, kAfterControl, [&](const Token& k) {
+      once(seen, k, what);
+      if (k.text == "rect") {
+        c.rect = rect();
+      } else if (k.text == "image") {
+        Location at;
+        if (auto picture = image(what, &at)) {
+          c.image = std::move(*picture);
+          imageAt = at;
+        }
+      } else if (k.text == "resource") {
+        const Token t = peek();
+        if (looksNumeric(t)) {
+          const auto v = number("the canvas resource of " + what, kU16);
+          if (v && *v == 0) {
+            error(t.at, "the canvas resource of " + what + " must not be 0");
+          } else if (v) {
+            c.resourceId = static_cast<std::uint16_t>(*v);
+            references_.push_back({place, std::string(), t.at, what});
+          }
+        } else if (t.kind == Token::Kind::Atom) {
+          next();
+          references_.push_back({place, t.text, t.at, what});
+        } else {
+          fail(t.at, "expected the canvas resource of " + what + " (its symbol or ID), found " +
+                         describe(t));
+        }
+      }
+    });
+    if (!seen.contains("rect")) {
+      error(keyword.at, what + " has no rect");
+    }
+    if (seen.contains("image") && seen.contains("resource")) {
+      error(seen["resource"], what + " has both an image and a resource; it shows one picture");
+    } else if (!seen.contains("image") && !seen.contains("resource")) {
+      error(keyword.at, what + " has no picture: give it an image \"FILE.png\" or a resource");
+    }
+    if (imageAt && seen.contains("rect")) {
+      fits(c.image, c.rect, *imageAt, what);
+    }
+    return c;
+  }
+
+  void canvasResource(const Token& keyword) {
+    rsc::CanvasResource c;
+    const Named name = symbol("a canvas");
+    c.symbol = name.name;
+    const std::string what =
+        c.symbol.empty() ? "the canvas resource" : "canvas resource '" + c.symbol + "'";
+    c.id = id(what, canvasResourceIds_, "canvas resource");
+    define(name, c.id);
+    std::map<std::string, Location> seen;
+    block(what, kCanvasResourceKeywords, kTopLevel, [&](const Token& k) {
+      once(seen, k, what);
+      Location at;
+      if (auto picture = image(what, &at)) {
+        c.image = std::move(*picture);
+      }
+    });
+    if (!seen.contains("image")) {
+      error(keyword.at, what + " has no image");
+    }
+    if (!c.symbol.empty()) {
+      canvasResourceSymbols_[c.symbol] = out_.file.canvasResources.size();
+    }
+    out_.file.canvasResources.push_back(std::move(c));
+  }
+
+  // A canvas names a canvas resource by symbol (one of this source) or by ID (of this source
+  // or of another resource file): symbols become IDs, and a picture that this source holds
+  // must fit the canvas's rect.
+  void resolveCanvasReferences() {
+    for (const Reference& ref : references_) {
+      rsc::Canvas* c = &out_.file.forms[ref.place.form].canvases[ref.place.canvas];
+      const rsc::CanvasResource* target = nullptr;
+      if (ref.symbol.empty()) {
+        for (const rsc::CanvasResource& r : out_.file.canvasResources) {
+          target = r.id == c->resourceId ? &r : target;
+        }
+      } else if (const auto found = canvasResourceSymbols_.find(ref.symbol);
+                 found != canvasResourceSymbols_.end()) {
+        target = &out_.file.canvasResources[found->second];
+        c->resourceId = target->id;
+      } else if (symbols_.contains(ref.symbol)) {
+        error(ref.at,
+              "'" + ref.symbol + "' is not a canvas resource (the resource of " + ref.what + ")");
+        continue;
+      } else {
+        error(ref.at, "no canvas resource '" + ref.symbol + "' in this source (the resource of " +
+                          ref.what + ")");
+        continue;
+      }
+      if (target != nullptr && target->image.width != 0) {
+        fits(target->image, c->rect, ref.at, ref.what);
+      }
+    }
+  }
+
   void strings() {
     rsc::StringTable t;
     const Named name = symbol("a string table");
@@ -514,19 +715,30 @@ class Parser {
     out_.file.stringTables.push_back(std::move(t));
   }
 
+  // A canvas's resource, named by symbol or by ID, resolved once the whole source is read.
+  struct Reference {
+    CanvasPlace place;
+    std::string symbol;  // empty when named by ID
+    Location at;
+    std::string what;
+  };
+
   std::vector<Token> tokens_;
   std::size_t pos_ = 0;
   Compiled& out_;
+  const ImageReader& images_;
   std::map<std::string, Location> symbols_;
-  std::map<std::uint16_t, Location> formIds_, tableIds_;
+  std::map<std::uint16_t, Location> formIds_, tableIds_, canvasResourceIds_;
+  std::map<std::string, std::size_t> canvasResourceSymbols_;
+  std::vector<Reference> references_;
 };
 
 }  // namespace
 
-Compiled compile(std::string_view source) {
+Compiled compile(std::string_view source, const ImageReader& images) {
   Compiled out;
   std::vector<Token> tokens = tokenize(source, out.errors);
-  Parser(std::move(tokens), out).run();
+  Parser(std::move(tokens), out, images).run();
   std::stable_sort(out.errors.begin(), out.errors.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.at < b.at; });
   return out;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,13 @@ struct Compiled {
   bool ok() const { return errors.empty(); }
 };
 
-Compiled compile(std::string_view source);
+// Reads the picture a source names (`image "FILE.png"`, the name as the source writes it): the
+// image, or nothing with why set to what is wrong ("cannot read ...: No such file or directory",
+// "not a PNG file", ...).
+using ImageReader =
+    std::function<std::optional<scribant::rsc::Image>(const std::string& name, std::string& why)>;
+
+// Without an image reader, a source that names a picture is refused.
+Compiled compile(std::string_view source, const ImageReader& images = {});
 
 }  // namespace rc

@@ -1,6 +1,7 @@
 #include "tools/rc/dump.h"
 
 #include <cstdio>
+#include <set>
 
 #include "scribant/rsc/names.h"
 #include "tools/rc/language.h"
@@ -123,14 +124,71 @@ void list(std::string& out, const rsc::List& l) {
   out += "  }\n";
 }
 
+// Names the pictures' files: from the symbol when it is a valid one (so that no name taken from
+// the file can lead elsewhere than into the directory they go to), otherwise from the IDs; a
+// name is never given twice.
+class Pictures {
+ public:
+  explicit Pictures(const ImageWriter& writer) : writer_(writer) {}
+
+  // The `image` line of a picture.
+  std::string line(const rsc::Image& image, const std::string& symbol, const std::string& ids) {
+    std::string base = symbolFault(symbol) ? ids : symbol;
+    std::string name = base + ".png";
+    for (int n = 2; !names_.insert(name).second; ++n) {
+      name = base + "-" + std::to_string(n) + ".png";
+    }
+    const std::string size =
+        std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels";
+    if (writer_) {
+      if (const auto path = writer_(image, name)) {
+        return "image " + quoted(*path) + "  # " + size;
+      }
+    }
+    return "image " + quoted(name) + "  # " + size + ", not written (--images DIR writes it)";
+  }
+
+ private:
+  const ImageWriter& writer_;
+  std::set<std::string> names_;
+};
+
+void graphic(std::string& out, const rsc::Graphic& g) {
+  out += "  graphic " + symbol(g.symbol) + " " + rsc::hexId(g.id) + " {\n";
+  const auto line = [&](const std::string& s) { out += "    " + s + "\n"; };
+  line(rect(g.rect));
+  line("text " + quoted(g.text));
+  if (g.font != 0) {
+    line("font " + nameOf(fontWords(), g.font));
+  }
+  if (g.pattern != rsc::kPatternSolid) {
+    line("pattern " + nameOf(patternWords(), g.pattern));
+  }
+  out += "  }\n";
+}
+
+void canvas(std::string& out, const rsc::Form& f, const rsc::Canvas& c, Pictures& pictures) {
+  out += "  canvas " + symbol(c.symbol) + " " + rsc::hexId(c.id) + " {\n";
+  const auto line = [&](const std::string& s) { out += "    " + s + "\n"; };
+  line(rect(c.rect));
+  if (c.resourceId != 0) {
+    line("resource " + rsc::hexId(c.resourceId));
+  } else {
+    line(pictures.line(c.image, c.symbol,
+                       "form-" + rsc::hexId(f.id) + "-canvas-" + rsc::hexId(c.id)));
+  }
+  out += "  }\n";
+}
+
 std::string count(std::size_t n, const std::string& what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
 }  // namespace
 
-std::string dumpSource(const rsc::ResourceFile& file) {
+std::string dumpSource(const rsc::ResourceFile& file, const ImageWriter& images) {
   std::string out;
+  Pictures pictures(images);
   for (const rsc::Form& f : file.forms) {
     out += out.empty() ? "" : "\n";
     out += "form " + symbol(f.symbol) + " " + rsc::hexId(f.id) + " {\n";
@@ -154,6 +212,12 @@ std::string dumpSource(const rsc::ResourceFile& file) {
     for (const rsc::List& l : f.lists) {
       list(out, l);
     }
+    for (const rsc::Graphic& g : f.graphics) {
+      graphic(out, g);
+    }
+    for (const rsc::Canvas& c : f.canvases) {
+      canvas(out, f, c, pictures);
+    }
     out += "}\n";
   }
   for (const rsc::StringTable& t : file.stringTables) {
@@ -164,22 +228,30 @@ std::string dumpSource(const rsc::ResourceFile& file) {
     }
     out += "}\n";
   }
+  for (const rsc::CanvasResource& c : file.canvasResources) {
+    out += out.empty() ? "" : "\n";
+    out += "canvas " + symbol(c.symbol) + " " + rsc::hexId(c.id) + " {\n";
+    out += "  " + pictures.line(c.image, c.symbol, "canvas-" + rsc::hexId(c.id)) + "\n";
+    out += "}\n";
+  }
   return out;
 }
 
-std::string dumpText(const rsc::ResourceFile& file, const rsc::BlockInfo& block) {
+std::string dumpText(const rsc::ResourceFile& file, const rsc::BlockInfo& block,
+                     const ImageWriter& images) {
   std::string out = "# resource file version " + std::to_string(block.major) + "." +
                     std::to_string(block.minor) + ", " + std::to_string(block.size) + " bytes";
   out += block.appended ? ", appended to a program at offset " + std::to_string(block.offset)
                         : std::string(", plain");
   out += "\n# " + count(file.forms.size(), "form") + ", " +
-         count(file.stringTables.size(), "string table");
+         count(file.stringTables.size(), "string table") + ", " +
+         count(file.canvasResources.size(), "canvas resource");
   if (block.skipped != 0) {
     out += "; " + std::to_string(block.skipped) +
            " resources or items of kinds unknown to this reader skipped";
   }
   out += "\n\n";
-  return out + dumpSource(file);
+  return out + dumpSource(file, images);
 }
 
 }  // namespace rc

@@ -16,6 +16,8 @@ constexpr std::array kFrames{Word{"none", 0}, Word{"rectangle", 1}, Word{"bold",
 // The first word of a value is the one written back.
 constexpr std::array kJustify{Word{"center", 0}, Word{"centre", 0}, Word{"left", 1},
                               Word{"right", 2}};
+constexpr std::array kPatterns{Word{"solid", 0}, Word{"current", 1}, Word{"grey", 2},
+                               Word{"gray", 2}};
 
 constexpr std::string_view kCppKeywords[] = {
     "alignas",       "alignof",     "and",
@@ -71,6 +73,9 @@ std::span<const Word> frameWords() {
 }
 std::span<const Word> justifyWords() {
   return kJustify;
+}
+std::span<const Word> patternWords() {
+  return kPatterns;
 }
 
 std::optional<std::uint16_t> lookUp(std::span<const Word> words, std::string_view name) {

@@ -21,6 +21,7 @@ std::span<const Word> controlKindWords();  // button pushbutton checkbox repeatb
 std::span<const Word> fontWords();         // standard bold large
 std::span<const Word> frameWords();        // none rectangle bold rounded popup
 std::span<const Word> justifyWords();      // center centre left right
+std::span<const Word> patternWords();      // solid current grey gray
 
 std::optional<std::uint16_t> lookUp(std::span<const Word> words, std::string_view name);
 // The word for a value, or the value as a decimal number when no word names it.
