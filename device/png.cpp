@@ -4,7 +4,6 @@
 #include "device/png.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "device/replace_file.h"
 
 namespace device {
 
@@ -124,24 +125,10 @@ std::string systemReason(int error) {
 }
 
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    throw PngError(path, "cannot create the file: " + systemReason(errno));
-  }
-  int error = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
-    error = errno;
-  }
-  struct stat status {};
-  const bool regular = ::fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
-  if (std::fclose(file) != 0 && error == 0) {
-    error = errno;
-  }
-  if (error != 0) {
-    if (regular) {
-      std::remove(path.c_str());  // leave no truncated image behind
-    }
-    throw PngError(path, "cannot write the file: " + systemReason(error));
+  try {
+    replaceFile(path, bytes);
+  } catch (const FileError& e) {
+    throw PngError(path, e.reason());
   }
 }
 

@@ -28,8 +28,9 @@ class PngError : public std::runtime_error {
 // bytes: no time or other varying chunk is written, and padding bits do not matter.
 // Throws PngError (with path "<image>") for an image whose problem() is not empty.
 std::vector<std::uint8_t> encodePng(const DisplayImage& image);
-// Writes encodePng's bytes to the file (created or replaced). Throws PngError with the path
-// and the reason (no such directory, disk full, ...); a partly written file is removed.
+// Writes encodePng's bytes to the file (created, or a regular file replaced) through a
+// temporary file renamed into place (replace_file.h). Throws PngError with the path and the
+// reason (no such directory, disk full, ...); a picture that was there stays as it was.
 void writePng(const std::string& path, const DisplayImage& image);
 
 // Accepts 1-bit grayscale (what writePng writes), 8-bit grayscale with or without alpha and

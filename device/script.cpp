@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -84,6 +85,20 @@ constexpr KeyName kKeyNames[] = {
     {"left", Key::Left, 0},   {"right", Key::Right, 0},       {"up", Key::Up, 0},
     {"down", Key::Down, 0},   {"space", Key::Character, ' '},
 };
+
+// A token as a message shows it: a long one is cut, so that a message stays one short line.
+constexpr std::size_t kShownBytes = 40;
+
+std::string shown(const std::string& text) {
+  if (text.size() <= kShownBytes) {
+    return text;
+  }
+  std::size_t cut = kShownBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) {
+    --cut;  // not inside a UTF-8 character
+  }
+  return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+}
 
 // A problem found on a line, before it is given its column.
 struct Failure {
@@ -196,8 +211,8 @@ std::optional<Failure> LineParser::number(const Token& token, std::string_view n
                       std::all_of(t.begin() + static_cast<std::ptrdiff_t>(digitsAt), t.end(),
                                   [](char c) { return c >= '0' && c <= '9'; });
   if (!digits) {
-    return Failure{token.begin,
-                   "bad number '" + t + "' for " + std::string(name) + ": decimal digits expected"};
+    return Failure{token.begin, "bad number '" + shown(t) + "' for " + std::string(name) +
+                                    ": decimal digits expected"};
   }
   long long magnitude = 0;
   bool huge = false;
@@ -210,7 +225,7 @@ std::optional<Failure> LineParser::number(const Token& token, std::string_view n
   }
   value = negative ? -magnitude : magnitude;
   if (huge || value < low || value > high) {
-    return Failure{token.begin, std::string(name) + " " + t + " is out of range (" +
+    return Failure{token.begin, std::string(name) + " " + shown(t) + " is out of range (" +
                                     std::to_string(low) + ".." + std::to_string(high) + ")"};
   }
   return std::nullopt;
@@ -252,7 +267,7 @@ std::optional<Failure> LineParser::keyOf(const Token& token, Input& key) const {
   }
   if (keys.size() != 1) {
     return Failure{token.begin,
-                   "unknown key '" + token.text +
+                   "unknown key '" + shown(token.text) +
                        "' (names: Enter, Escape, Tab, Backspace, Left, Right, Up, Down, Space; "
                        "or one character)"};
   }
@@ -274,8 +289,8 @@ std::optional<Failure> LineParser::parse(std::string_view text, bool& penDown, i
   }
   const CommandInfo* info = command.quoted ? nullptr : findCommand(command.text);
   if (info == nullptr) {
-    return Failure{command.begin,
-                   "unknown command '" + command.text + "' (commands: " + commandList() + ")"};
+    return Failure{command.begin, "unknown command '" + shown(command.text) +
+                                      "' (commands: " + commandList() + ")"};
   }
   const std::string name(info->name);
 
@@ -321,8 +336,8 @@ std::optional<Failure> LineParser::parse(std::string_view text, bool& penDown, i
   }
   if (args_.size() > info->arguments.size()) {
     const Token& extra = args_[info->arguments.size()];
-    return Failure{extra.begin,
-                   "extra argument '" + extra.text + "' (usage: " + std::string(info->usage) + ")"};
+    return Failure{extra.begin, "extra argument '" + shown(extra.text) +
+                                    "' (usage: " + std::string(info->usage) + ")"};
   }
 
   const auto penMustBeUp = [&]() -> std::optional<Failure> {
@@ -396,8 +411,8 @@ std::optional<Failure> LineParser::parse(std::string_view text, bool& penDown, i
     input(key);
   } else if (name == "type") {
     if (!args_[0].quoted) {
-      return Failure{args_[0].begin,
-                     "the text to type must be in double quotes: type \"" + args_[0].text + "\""};
+      return Failure{args_[0].begin, "the text to type must be in double quotes: type \"" +
+                                         shown(args_[0].text) + "\""};
     }
     std::vector<Input> keys;
     if (auto f = keysOf(args_[0], keys)) {
@@ -423,7 +438,7 @@ std::optional<Failure> LineParser::parse(std::string_view text, bool& penDown, i
       return Failure{file.begin, "a control character in the snap file name"};
     }
     if (file.text.size() < 4 || lower(file.text.substr(file.text.size() - 4)) != ".png") {
-      return Failure{file.begin, "snap file name '" + file.text + "' must end in .png"};
+      return Failure{file.begin, "snap file name '" + shown(file.text) + "' must end in .png"};
     }
     steps_.push_back(Step{Step::Kind::Snap, {}, 0, file.text, line_});
   }
@@ -452,9 +467,14 @@ std::string formatProblem(const std::string& fileName, const ScriptProblem& prob
 
 std::string ParsedScript::report() const {
   std::string text;
-  for (const ScriptProblem& p : problems) {
+  for (std::size_t i = 0; i < problems.size() && i < kReportedProblems; ++i) {
     text += text.empty() ? "" : "\n";
-    text += formatProblem(script.fileName, p);
+    text += formatProblem(script.fileName, problems[i]);
+  }
+  if (problems.size() > kReportedProblems) {
+    const std::size_t rest = problems.size() - kReportedProblems;
+    text += "\n" + script.fileName + ": " + std::to_string(rest) + " more problem" +
+            (rest == 1 ? "" : "s") + " not shown (" + std::to_string(problems.size()) + " in all)";
   }
   return text;
 }
@@ -510,17 +530,25 @@ Script scriptFromText(std::string_view text, const std::string& fileName) {
 }
 
 Script loadScript(const std::string& path) {
+  const auto refuse = [&path](const char* what, int error) {
+    return ScriptError(path, {ScriptProblem{0, 0, std::string(what) + std::strerror(error)}});
+  };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    throw refuse("cannot read the script: ", EISDIR);
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    throw ScriptError(
-        path,
-        {ScriptProblem{0, 0, std::string("cannot open the script: ") + std::strerror(errno)}});
+    throw refuse("cannot open the script: ", errno);
   }
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    throw refuse("cannot read the script: ", errno != 0 ? errno : EIO);
+  }
   if (file.bad()) {
-    throw ScriptError(
-        path,
-        {ScriptProblem{0, 0, std::string("cannot read the script: ") + std::strerror(errno)}});
+    throw refuse("cannot read the script: ", errno != 0 ? errno : EIO);
   }
   return scriptFromText(text, path);
 }

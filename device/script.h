@@ -43,7 +43,9 @@ struct ParsedScript {
   std::vector<ScriptProblem> problems;
 
   bool ok() const { return problems.empty(); }
-  // Every problem formatted, one a line, in line order.
+  // The problems formatted, one a line, in line order: the first kReportedProblems of them,
+  // then a line that counts the rest.
+  static constexpr std::size_t kReportedProblems = 20;
   std::string report() const;
 };
 

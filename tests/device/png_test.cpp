@@ -215,7 +215,7 @@ TEST(Png, FileErrorsNameThePathAndTheReason) {
             dir.path().string() + ": cannot create the file: Is a directory");
   if (std::filesystem::exists("/dev/full")) {
     EXPECT_EQ(errorOf([&] { device::writePng("/dev/full", DisplayImage::blank(640, 480)); }),
-              "/dev/full: cannot write the file: No space left on device");
+              "/dev/full: cannot create the file: it exists and is not a regular file");
   }
 }
 

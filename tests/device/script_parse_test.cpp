@@ -1,6 +1,7 @@
 // The script language: what good scripts give, and how bad ones are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -202,6 +203,50 @@ TEST(ScriptParse, EveryProblemIsReportedInLineOrder) {
   EXPECT_NE(report.find("\nmany.script:5:6: empty snap file name"), std::string::npos) << report;
 }
 
+TEST(ScriptParse, AReportOfManyProblemsShowsTheFirstAndCountsTheRest) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) {
+    text += "wobble\n";
+  }
+  const device::ParsedScript parsed = device::parseScript(text, "many.script");
+  ASSERT_EQ(parsed.problems.size(), 1000U) << "every problem is kept";
+  const std::string report = parsed.report();
+  const auto lines = std::count(report.begin(), report.end(), '\n') + 1;
+  EXPECT_EQ(lines, static_cast<long>(device::ParsedScript::kReportedProblems) + 1);
+  EXPECT_NE(report.find("many.script:20:1: unknown command"), std::string::npos);
+  EXPECT_EQ(report.find("many.script:21:1:"), std::string::npos);
+  EXPECT_EQ(report.substr(report.rfind('\n') + 1),
+            "many.script: 980 more problems not shown (1000 in all)");
+}
+
+TEST(ScriptParse, LongTokensAreCutInMessages) {
+  const std::string huge(1'000'000, '9');
+  const std::string word(1'000'000, 'x');
+  // "é" is two bytes; the cut never falls inside one.
+  std::string accents;
+  for (int i = 0; i < 100; ++i) {
+    accents += "\xC3\xA9";
+  }
+  struct Case {
+    std::string line;
+    std::string shown;  // the start of the token as the message shows it
+  } cases[] = {
+      {"tap " + huge + " 1", "X " + std::string(40, '9') + "... (1000000 bytes) is out of range"},
+      {"wait " + word, "bad number '" + std::string(40, 'x') + "... (1000000 bytes)'"},
+      {word, "unknown command '" + std::string(40, 'x') + "... (1000000 bytes)'"},
+      {"key " + accents, "unknown key '" + accents.substr(0, 40) + "... (200 bytes)'"},
+      {"tap 1 1 " + word, "extra argument '" + std::string(40, 'x') + "... (1000000 bytes)'"},
+  };
+  for (const Case& c : cases) {
+    const device::ParsedScript parsed = device::parseScript(c.line, "long.script");
+    ASSERT_EQ(parsed.problems.size(), 1U);
+    const std::string& message = parsed.problems[0].message;
+    SCOPED_TRACE(message.substr(0, 200));
+    EXPECT_LT(message.size(), 300U);
+    EXPECT_NE(message.find(c.shown), std::string::npos);
+  }
+}
+
 TEST(ScriptParse, OneMistakeDoesNotBringProblemsOnLaterLines) {
   // The bad down still puts the pen down, so the move and the up that follow are sound.
   const device::ParsedScript parsed =
@@ -237,6 +282,13 @@ TEST(ScriptParse, LoadScriptReadsTheFileOrSaysWhyNot) {
   } catch (const ScriptError& e) {
     EXPECT_EQ(std::string(e.what()),
               missing + ": cannot open the script: No such file or directory");
+  }
+  try {
+    device::loadScript(dir.path().string());
+    FAIL() << "no error";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              dir.path().string() + ": cannot read the script: Is a directory");
   }
 
   std::ofstream(path) << "tap 3 4\nmove 1 1\n";
