@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "gate/protocol.h"
+#include "scribant/nearest_names.h"
 
 namespace scribant {
 
@@ -39,7 +40,8 @@ std::optional<std::string> FaultPlan::add(std::string_view spec) {
   std::string_view rest = spec.substr(equals + 1);
   const gate::ServiceSignature* signature = gate::findService(service);
   if (signature == nullptr) {
-    return "there is no service \"" + service + "\"";
+    return "there is no service \"" + service + "\" (nearest: " + nearestServiceNames(service) +
+           ")";
   }
   if (!hasErrorWord(*signature)) {
     return service + " has no error word, so it cannot be made to fail";

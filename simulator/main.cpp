@@ -16,5 +16,9 @@ int main(int argc, char** argv) {
     std::cout << simulator::usage();
     return 0;
   }
+  if (parsed.options.version) {
+    std::cout << simulator::versionText();
+    return 0;
+  }
   return simulator::run(parsed.options, &latchet::main, simulator::programPath(argv[0]));
 }

@@ -1,8 +1,27 @@
 #include "simulator/options.h"
 
+#include <algorithm>
+#include <cctype>
+#include <set>
+
 namespace simulator {
 
 namespace {
+
+bool endsWithPng(const std::string& name) {
+  if (name.size() < 4) {
+    return false;
+  }
+  std::string end = name.substr(name.size() - 4);
+  std::transform(end.begin(), end.end(), end.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return end == ".png";
+}
+
+// The option's name as given: "--script" for "--script=x".
+std::string optionName(const std::string& arg) {
+  return arg.substr(0, arg.find('='));
+}
 
 // "--name VALUE" or "--name=VALUE": the value, or nothing when this is not the option.
 bool takeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
@@ -31,10 +50,18 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   Options& o = parsed.options;
   std::string& error = parsed.error;
+  std::set<std::string> given;  // the options seen, by their long name
   for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
     std::optional<std::string> fault;
+    const std::string name = args[i] == "-h" ? "--help" : optionName(args[i]);
+    if (name.rfind("--", 0) == 0 && name != "--fail" && !given.insert(name).second) {
+      error = name + " is given twice (only --fail may be repeated)";
+      break;
+    }
     if (args[i] == "--help" || args[i] == "-h") {
       o.help = true;
+    } else if (args[i] == "--version") {
+      o.version = true;
     } else if (args[i] == "--no-scribant") {
       o.noScribant = true;
     } else if (takeValue(args, i, "--script", o.script, error) ||
@@ -50,7 +77,14 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       error = "unexpected argument " + args[i] + " (the program takes no arguments)";
     }
   }
+  if (error.empty() && o.snap && !endsWithPng(*o.snap)) {
+    error = "--snap " + *o.snap + ": the picture's file name must end in .png";
+  }
   return parsed;
+}
+
+std::string versionText() {
+  return std::string("latchet ") + LATCHET_VERSION + "\n";
 }
 
 std::string usage() {
@@ -69,11 +103,13 @@ Options:
                       call; may be given more than once
   --no-scribant       boot with no environment resident
   --help              show this text
+  --version           show the version
+Each option but --fail may be given once.
 
 Exit status: the program's own (0 after a normal end; 255 when no environment is found; the
 initialisation error's code otherwise), 2 for a bad command line or script (nothing runs),
-125 when the simulator itself fails during the run (a snapshot that cannot be written, a
-machine fault).
+125 when the simulator itself fails during the run (a snapshot or the trace that cannot be
+written, a machine fault).
 )";
 }
 

@@ -15,6 +15,7 @@ struct Options {
   std::vector<std::string> faults;    // --fail SERVICE=CODE[@N], in order
   bool noScribant = false;            // --no-scribant: no environment resident
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {
@@ -22,7 +23,10 @@ struct ParsedOptions {
   std::string error;  // empty when the command line is sound
 };
 
+// Every option but --fail may be given once only.
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 std::string usage();
+// "latchet 0.1.0" and a line end.
+std::string versionText();
 
 }  // namespace simulator

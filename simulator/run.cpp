@@ -2,14 +2,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "device/png.h"
+#include "device/replace_file.h"
 #include "device/script.h"
 #include "device/script_player.h"
 #include "scribant/environment.h"
+#include "simulator/trace_file.h"
 
 namespace simulator {
 
@@ -38,9 +39,11 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     try {
       script = device::loadScript(*o.script);
     } catch (const device::ScriptError& e) {
-      return failure(std::string("bad script:\n") + e.what(), kUsageError);
+      // A file that cannot be read is one line; problems of the lines follow a heading.
+      const bool unreadable = e.problems().size() == 1 && e.problems()[0].line == 0;
+      return failure(std::string(unreadable ? "" : "bad script:\n") + e.what(), kUsageError);
     } catch (const std::exception& e) {
-      return failure(e.what(), kUsageError);
+      return failure(*o.script + ": " + e.what(), kUsageError);
     }
   } else if (!o.noScribant) {
     return failure(
@@ -54,11 +57,22 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       return failure("--fail " + spec + ": " + *problem, kUsageError);
     }
   }
-  std::unique_ptr<std::ofstream> traceFile;
-  if (o.trace && *o.trace != "-") {
-    traceFile = std::make_unique<std::ofstream>(*o.trace);
-    if (!*traceFile) {
-      return failure("cannot write the trace to " + *o.trace, kUsageError);
+  // The picture of the end gets its file now, so that a name that cannot be written is
+  // refused before the run; it is put in place when the program has ended.
+  std::unique_ptr<device::ReplacingFile> snapFile;
+  if (o.snap) {
+    try {
+      snapFile = std::make_unique<device::ReplacingFile>(*o.snap);
+    } catch (const device::FileError& e) {
+      return failure(std::string("--snap ") + e.what(), kUsageError);
+    }
+  }
+  std::unique_ptr<TraceFile> traceFile;
+  if (o.trace) {
+    try {
+      traceFile = std::make_unique<TraceFile>(*o.trace);
+    } catch (const TraceFileError& e) {
+      return failure(e.what(), kUsageError);
     }
   }
 
@@ -70,9 +84,8 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     env = std::make_unique<scribant::Environment>(m);
     env->faults() = faults;
     env->trace().setKeep(false);
-    if (o.trace) {
-      std::ostream& out = traceFile ? *traceFile : std::cerr;
-      env->trace().setSink([&out](const std::string& line) { out << line << "\n" << std::flush; });
+    if (traceFile) {
+      env->trace().setSink([&traceFile](const std::string& line) { traceFile->write(line); });
     }
     player = std::make_unique<device::ScriptPlayer>(std::move(*script),
                                                     [&m] { return scribant::displayImageOf(m); });
@@ -84,14 +97,23 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     result = m.runProgram(entry);
   } catch (const device::SnapshotError& e) {
     return failure(e.what(), kSimulatorFailure);
+  } catch (const TraceFileError& e) {
+    return failure(e.what(), kSimulatorFailure);
   } catch (const machine::MachineFault& e) {
     return failure(std::string("the machine stopped: ") + e.what(), kSimulatorFailure);
   }
-  if (o.snap) {
+  try {
+    if (traceFile) {
+      traceFile->close();
+    }
+  } catch (const TraceFileError& e) {
+    return failure(e.what(), kSimulatorFailure);
+  }
+  if (snapFile) {
     try {
-      device::writePng(*o.snap, scribant::displayImageOf(m));
+      snapFile->commit(device::encodePng(scribant::displayImageOf(m)));
     } catch (const std::exception& e) {
-      return failure(std::string("--snap: ") + e.what(), kSimulatorFailure);
+      return failure(std::string("--snap ") + e.what(), kSimulatorFailure);
     }
   }
   return result.exited ? result.status : 0;

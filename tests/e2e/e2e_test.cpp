@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,10 +156,26 @@ TEST_F(EndToEnd, TheFinalSnapshotAndTheTrace) {
 
 TEST_F(EndToEnd, BadCommandLinesAreRefusedBeforeAnythingRuns) {
   std::ofstream(dir / "bad.script") << "tap 10 10\nwobble 3\n";
+  fs::create_directory(dir / "scripts");
+  // A run of this script would leave start.png behind.
+  const std::string good = script("lock_twice_exit.script").string();
   struct Case {
     std::vector<std::string> args;
     std::string phrase;
   } cases[] = {
+      {{"--script", "scripts"}, "latchet: scripts: cannot read the script: Is a directory\n"},
+      {{"--script", good, "--snap", "end.txt"},
+       "end.txt: the picture's file name must end in .png"},
+      {{"--script", good, "--snap", "no/such/dir/end.png"},
+       "latchet: --snap no/such/dir/end.png: cannot create the file: No such file or directory\n"},
+      {{"--script", good, "--snap", "scripts"}, "must end in .png"},
+      {{"--script", good, "--trace", "no/such/dir/trace.txt"},
+       "latchet: cannot write the trace to no/such/dir/trace.txt: No such file or directory\n"},
+      {{"--script", good, "--script", good}, "--script is given twice"},
+      {{"--script=" + good, "--snap", "a.png", "--snap=b.png"}, "--snap is given twice"},
+      {{"--no-scribant", "--no-scribant"}, "--no-scribant is given twice"},
+      {{"--script", good, "--fail", "FRMINITFRM=1006"},
+       "there is no service \"FRMINITFRM\" (nearest: FRMINITFORM)"},
       {{"--bogus"}, "unknown option --bogus"},
       {{}, "no input"},
       {{"--script"}, "--script needs a value"},
@@ -181,12 +198,51 @@ TEST_F(EndToEnd, BadCommandLinesAreRefusedBeforeAnythingRuns) {
     EXPECT_NE(o.err.find(c.phrase), std::string::npos) << o.err;
   }
   EXPECT_FALSE(fs::exists(dir / "start.png"));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"bad.script", "scripts", "stderr.txt", "stdout.txt"}))
+      << "nothing made, no temporary file left";
+}
+
+TEST_F(EndToEnd, AFailedRunLeavesTheFinalPictureThatWasThere) {
+  std::ofstream(dir / "end.png") << "the picture of an earlier run";
+  std::ofstream(dir / "nowhere.script") << "tap 320 200\nsnap no/such/dir/x.png\n";
+  const Outcome o = run(LATCHET, {"--script", "nowhere.script", "--snap", "end.png"}, dir);
+  EXPECT_EQ(o.status, 125) << o.err;
+  EXPECT_EQ(slurp(dir / "end.png"), "the picture of an earlier run");
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".end.png"), std::string::npos)
+        << "a temporary file is left: " << entry.path();
+  }
+}
+
+TEST_F(EndToEnd, ATraceThatCannotBeWrittenEndsTheRunWithTheReason) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full to fill";
+  }
+  const Outcome o =
+      run(LATCHET, {"--script", script("lock_twice_exit.script").string(), "--trace", "/dev/full"},
+          dir);
+  EXPECT_EQ(o.status, 125);
+  EXPECT_EQ(o.err, "latchet: cannot write the trace to /dev/full: No space left on device\n");
+}
+
+TEST_F(EndToEnd, VersionNamesTheSimulator) {
+  const Outcome o = run(LATCHET, {"--version"}, dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out.rfind("latchet ", 0), 0U) << o.out;
+  EXPECT_EQ(o.out.back(), '\n');
+  EXPECT_EQ(o.err, "");
 }
 
 TEST_F(EndToEnd, HelpDescribesTheOptions) {
   const Outcome o = run(LATCHET, {"--help"}, dir);
   EXPECT_EQ(o.status, 0);
-  for (const char* option : {"--script", "--snap", "--trace", "--fail", "--no-scribant"}) {
+  for (const char* option :
+       {"--script", "--snap", "--trace", "--fail", "--no-scribant", "--version"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
 }

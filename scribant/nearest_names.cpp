@@ -1,0 +1,59 @@
+#include "scribant/nearest_names.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <vector>
+
+#include "gate/protocol.h"
+
+namespace scribant {
+
+namespace {
+
+char upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// Insertions, deletions and substitutions that turn a into b, ignoring case.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const std::size_t substitute = diagonal + (upper(a[i - 1]) == upper(b[j - 1]) ? 0 : 1);
+      row[j] = std::min({above + 1, row[j - 1] + 1, substitute});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string nearestServiceNames(std::string_view name, std::size_t most) {
+  std::size_t best = std::numeric_limits<std::size_t>::max();
+  std::vector<std::string_view> nearest;
+  for (const gate::ServiceSignature& s : gate::kServiceTable) {
+    const std::size_t d = editDistance(name, s.name);
+    if (d < best) {
+      best = d;
+      nearest.clear();
+    }
+    if (d == best) {
+      nearest.push_back(s.name);
+    }
+  }
+  std::string text;
+  for (std::size_t i = 0; i < nearest.size() && i < most; ++i) {
+    text += (i == 0 ? "" : ", ") + std::string(nearest[i]);
+  }
+  return text;
+}
+
+}  // namespace scribant

@@ -1,0 +1,13 @@
+// The service names nearest to a name that is not one, for messages that suggest what was meant.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace scribant {
+
+// The names of gate/services.def at the smallest edit distance from name, ignoring case, at
+// most `most` of them in table order, joined by ", ".
+std::string nearestServiceNames(std::string_view name, std::size_t most = 3);
+
+}  // namespace scribant

@@ -1,0 +1,38 @@
+// Where the trace goes: a file, or standard error for "-". A line that cannot be written (a
+// full disk, a closed pipe) stops the run: the trace would be cut without a word otherwise.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace simulator {
+
+// The trace could not be opened or written; what() says which and why.
+class TraceFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TraceFile {
+ public:
+  // Opens (creates or truncates) the file now; throws TraceFileError with the system's reason.
+  explicit TraceFile(const std::string& name);
+  ~TraceFile();
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  // Writes the line and a line end, and passes them on at once; throws TraceFileError.
+  void write(const std::string& line);
+  // Flushes and closes a file; throws TraceFileError when what was written did not reach it.
+  void close();
+
+ private:
+  [[noreturn]] void failed(int error);
+
+  std::string name_;
+  std::FILE* file_ = nullptr;
+  bool owned_ = false;
+};
+
+}  // namespace simulator
