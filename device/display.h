@@ -8,9 +8,12 @@
 
 namespace device {
 
-// The panel of the pen computer, in display pixels.
+// The panel of the pen computer, in display pixels, as it stands (landscape). The picture it
+// shows is this size in landscape and kDisplayHeight x kDisplayWidth in portrait.
 inline constexpr int kDisplayWidth = 640;
 inline constexpr int kDisplayHeight = 480;
+// The largest coordinate of a point on the picture in either orientation.
+inline constexpr int kMaxPictureCoordinate = kDisplayWidth - 1;
 
 // 1 bpp, width x height, stride bytes a row, the most significant bit leftmost, a set bit is
 // ink. Bits past the width in a row's last byte are padding: they mean nothing.

@@ -15,7 +15,7 @@ enum class Key : std::uint8_t { Character, Enter, Escape, Tab, Backspace, Left, 
 
 struct Input {
   enum class Kind : std::uint8_t { PenDown, PenMove, PenUp, Key } kind = Kind::PenDown;
-  std::int16_t x = 0, y = 0;   // pen position, display pixels (0..639, 0..479)
+  std::int16_t x = 0, y = 0;   // pen position on the picture the device shows, its pixels
   Key key = Key::Character;    // for Kind::Key
   std::uint8_t character = 0;  // for Key::Character: the byte (Latin-1)
   std::uint32_t time = 0;      // virtual milliseconds since the device started

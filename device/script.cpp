@@ -237,10 +237,12 @@ std::optional<Failure> LineParser::point(std::size_t first, std::string_view nam
   const std::size_t space = names.find(' ');
   long long vx = 0;
   long long vy = 0;
-  if (auto f = number(args_[first], names.substr(0, space), 0, kDisplayWidth - 1, vx)) {
+  // The picture is 640 x 480 or 480 x 640 as the display is turned when the line is played, so
+  // either coordinate may reach 639.
+  if (auto f = number(args_[first], names.substr(0, space), 0, kMaxPictureCoordinate, vx)) {
     return f;
   }
-  if (auto f = number(args_[first + 1], names.substr(space + 1), 0, kDisplayHeight - 1, vy)) {
+  if (auto f = number(args_[first + 1], names.substr(space + 1), 0, kMaxPictureCoordinate, vy)) {
     return f;
   }
   x = static_cast<int>(vx);

@@ -289,6 +289,15 @@ enum : SWORD {
   frmCloseEvent = 134,
 };
 
+// Orientation codes of WINSETDISPLAYORIENTATION and OVLSETOVERLAYORIENTATION: how the picture
+// is turned on the panel, and how the pen's panel coordinates are turned for the program.
+enum : WORD {
+  landscapeOrientation = 0,        // the panel as it stands: 640 x 480
+  portraitOrientation = 1,         // a quarter turn clockwise: 480 x 640
+  landscapeTurnedOrientation = 2,  // landscape turned by 180 degrees
+  portraitTurnedOrientation = 3,   // portrait turned by 180 degrees
+};
+
 // Key codes in the ch of a keyDownEvent beyond the printable characters.
 enum : WORD {
   keyBackspace = 0x08,

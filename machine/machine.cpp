@@ -56,6 +56,7 @@ void Machine::boot() {
   traps_.clear();
   console_.clear();
   crt_ = CrtState{};
+  displayLayout_ = kLandscapeLayout;
   programLoaded_ = false;
   callDepth_ = 0;
   argc_ = 0;

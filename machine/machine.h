@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/console.h"
+#include "machine/display.h"
 #include "machine/dos.h"
 #include "machine/far_ptr.h"
 #include "machine/memory.h"
@@ -64,6 +65,10 @@ class Machine {
   CrtState& crt() { return crt_; }
   // The memory that resident programs take for themselves before the program is loaded.
   ParagraphAllocator& residentMemory() { return resident_; }
+  // How the display controller lays out the picture in the display memory (landscape at
+  // power-on). Whoever changes it also redraws: the bytes stay as they are.
+  const DisplayLayout& displayLayout() const { return displayLayout_; }
+  void setDisplayLayout(const DisplayLayout& layout) { displayLayout_ = layout; }
 
   // Power on: memory and registers cleared, the vector table, DOS and the program's return
   // points installed. Resident programs install themselves after this and before the program
@@ -145,6 +150,7 @@ class Machine {
   Dos dos_;
   ParagraphAllocator resident_;
   CrtState crt_;
+  DisplayLayout displayLayout_;
   bool programLoaded_ = false;
   int callDepth_ = 0;
   std::int16_t argc_ = 0;

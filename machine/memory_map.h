@@ -10,7 +10,7 @@
 //   3030:0000  DGROUP: the program's initialised data, then its zeroed data
 //   4030:0000  the program's stack, 32 KiB; SP starts at 8000h
 //   4830:0000  free memory: the far heap, given out by DOS, up to 9FFF:FFFF
-//   A000:0000  the display memory, 640x480 at one bit a pixel
+//   A000:0000  the display memory, 640x480 (or 480x640, see display.h) at one bit a pixel
 //   B000:0000  unused, up to the end of the first megabyte
 //   FFFF:0010  the 64 KiB above the first megabyte, reached with A20 enabled
 #pragma once
@@ -34,6 +34,7 @@ inline constexpr std::uint16_t kHeapStart = 0x4830;
 inline constexpr std::uint16_t kHeapEnd = 0xA000;  // first segment after the heap
 inline constexpr std::uint16_t kDisplay = 0xA000;
 
+// The panel as it stands (landscape); display.h gives the layout the picture has now.
 inline constexpr int kDisplayWidth = 640;
 inline constexpr int kDisplayHeight = 480;
 inline constexpr int kDisplayStride = kDisplayWidth / 8;

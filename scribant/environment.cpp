@@ -1,10 +1,10 @@
 #include "scribant/environment.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
 #include "gate/protocol.h"
-#include "machine/memory_map.h"
 #include "scribant/errors.h"
 #include "scribant/rsc/model.h"
 #include "scribant/service_call.h"
@@ -88,9 +88,9 @@ void Environment::installResident() {
   machine_.setVector(vector_, header_);
 
   std::vector<machine::FarAddr> blocks;
-  const WORD display =
-      newWindow(Box{0, 0, machine::memory_map::kDisplayWidth, machine::memory_map::kDisplayHeight},
-                0, nullptr, blocks);
+  machine_.setDisplayLayout(layoutOf(displayOrientation_));
+  const machine::DisplayLayout& picture = machine_.displayLayout();
+  const WORD display = newWindow(Box{0, 0, picture.width, picture.height}, 0, nullptr, blocks);
   if (display != kDisplayWindow) {
     throw std::runtime_error("no memory for the display window's record");
   }
@@ -170,10 +170,9 @@ std::uint32_t Environment::callsOf(WORD service) const {
 }
 
 device::DisplayImage displayImageOf(const machine::Machine& m) {
-  using namespace machine::memory_map;
-  const auto bits = m.memory().bytes(machine::linearOf(kDisplay, 0),
-                                     std::size_t{kDisplayStride} * kDisplayHeight);
-  return device::DisplayImage{kDisplayWidth, kDisplayHeight, kDisplayStride,
+  const machine::DisplayLayout& layout = m.displayLayout();
+  const auto bits = machine::displayBytes(m.memory(), layout);
+  return device::DisplayImage{layout.width, layout.height, layout.stride,
                               std::vector<std::uint8_t>(bits.begin(), bits.end())};
 }
 
@@ -206,8 +205,50 @@ std::optional<Environment::FoundForm> Environment::findForm(FORMID id) const {
   return std::nullopt;
 }
 
-std::optional<device::Input> Environment::nextInput() {
-  return device_ == nullptr ? std::nullopt : device_->next();
+void Environment::setDisplayOrientation(Orientation o) {
+  displayOrientation_ = o;
+  machine_.setDisplayLayout(layoutOf(o));
+  const machine::DisplayLayout& picture = machine_.displayLayout();
+  Window& display = windows_.at(kDisplayWindow);
+  display.bounds = Box{0, 0, picture.width, picture.height};
+  display.record->bounds = RECTANGLETYPE{
+      {0, 0}, {static_cast<SWORD>(picture.width), static_cast<SWORD>(picture.height)}};
+}
+
+std::optional<device::Input> Environment::nextInput(ServiceCall* call) {
+  std::optional<device::Input> input = device_ == nullptr ? std::nullopt : device_->next();
+  if (!input || input->kind == device::Input::Kind::Key) {
+    return input;
+  }
+  // The device reports where the pen is on the picture it shows, which is the panel turned by
+  // the display orientation; the digitizer's panel coordinates reach the program turned by the
+  // overlay orientation.
+  const machine::DisplayLayout picture = layoutOf(displayOrientation_);
+  const Point shown{input->x, input->y};
+  const Point on{std::clamp(shown.x, 0, picture.width - 1),
+                 std::clamp(shown.y, 0, picture.height - 1)};
+  const Point given = turned(overlayOrientation_, unturned(displayOrientation_, on));
+  if (call != nullptr) {
+    if (on != shown) {
+      call->note([&] {
+        return "the pen at " + std::to_string(shown.x) + "," + std::to_string(shown.y) +
+               " lies off the " + std::to_string(picture.width) + "x" +
+               std::to_string(picture.height) + " picture; taken at its edge, " +
+               std::to_string(on.x) + "," + std::to_string(on.y);
+      });
+    }
+    if (given != on) {
+      call->note([&] {
+        return "the pen at " + std::to_string(on.x) + "," + std::to_string(on.y) +
+               " of the picture (display " + orientationName(displayOrientation_) +
+               ") reaches the program at " + std::to_string(given.x) + "," +
+               std::to_string(given.y) + " (overlay " + orientationName(overlayOrientation_) + ")";
+      });
+    }
+  }
+  input->x = static_cast<std::int16_t>(given.x);
+  input->y = static_cast<std::int16_t>(given.y);
+  return input;
 }
 
 void Environment::dispatch(machine::Machine& m) {

@@ -16,6 +16,7 @@
 #include "machine/machine.h"
 #include "scribant/event_queue.h"
 #include "scribant/faults.h"
+#include "scribant/orientation.h"
 #include "scribant/resident_heap.h"
 #include "scribant/trace.h"
 #include "scribant/windows.h"
@@ -25,6 +26,7 @@ namespace scribant {
 namespace rsc {
 struct ResourceFile;
 }
+class ServiceCall;
 
 struct Options {
   // The vector to install at; by default the first free one from 60h to 67h.
@@ -45,7 +47,7 @@ struct Tracking {
   bool shownPressed = false;
 };
 
-// What the display memory at A000:0000 shows now, as an image.
+// What the display memory at A000:0000 shows now, as an image of the picture's size.
 device::DisplayImage displayImageOf(const machine::Machine& m);
 
 class Environment {
@@ -123,8 +125,19 @@ class Environment {
   WORD loadForm(FORMID id, WORD* window);
   void disposeForm(WORD window);
 
-  // The next input of the device, if any.
-  std::optional<device::Input> nextInput();
+  // The next input of the device, if any, with a pen position in the program's coordinates:
+  // the device's point on the picture, held to the picture, turned back to the panel by the
+  // display orientation and from there by the overlay orientation. The call, if given, notes
+  // in the trace where that moved the point.
+  std::optional<device::Input> nextInput(ServiceCall* call = nullptr);
+
+  // The orientations of the display and of the overlay (landscape at power-on). Setting the
+  // display's lays out the display memory and the display window for it; the picture's bytes
+  // are left as they are.
+  Orientation displayOrientation() const { return displayOrientation_; }
+  Orientation overlayOrientation() const { return overlayOrientation_; }
+  void setDisplayOrientation(Orientation o);
+  void setOverlayOrientation(Orientation o) { overlayOrientation_ = o; }
 
  private:
   void dispatch(machine::Machine& m);
@@ -147,6 +160,8 @@ class Environment {
   WORD activeWindow_ = kDisplayWindow;
   WORD drawWindow_ = kDisplayWindow;
   DWORD font_ = 0;
+  Orientation displayOrientation_ = Orientation::Landscape;
+  Orientation overlayOrientation_ = Orientation::Landscape;
   PATTERNTYPE pattern_{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
   std::optional<Tracking> tracking_;
   std::map<WORD, Window> windows_;

@@ -1,6 +1,5 @@
 #include "scribant/screen.h"
 
-#include "machine/memory_map.h"
 #include "scribant/gfx/font.h"
 #include "scribant/gfx/painter.h"
 #include "scribant/gfx/wrap.h"
@@ -8,8 +7,6 @@
 namespace scribant {
 
 namespace {
-
-using namespace machine::memory_map;
 
 gfx::Rect toGfx(const Box& b) {
   return gfx::Rect{b.x, b.y, b.width, b.height};
@@ -24,19 +21,25 @@ gfx::Pattern toGfx(const PATTERNTYPE& p) {
   return out;
 }
 
-// A painter on the display memory, clipped to clip. Made for each operation: the display's
-// bytes are reached afresh every time rather than held.
+// A painter on the picture in the display memory, laid out as the display shows it now and
+// clipped to clip. Made for each operation: the display's bytes and layout are reached afresh
+// every time rather than held.
 gfx::Painter painter(machine::Machine& m, const Box& clip) {
-  const auto bits = m.memory().bytes(machine::linearOf(kDisplay, 0),
-                                     std::size_t{kDisplayStride} * kDisplayHeight);
-  gfx::Painter p(gfx::Surface(bits, kDisplayWidth, kDisplayHeight, kDisplayStride));
+  const machine::DisplayLayout& layout = m.displayLayout();
+  gfx::Painter p(gfx::Surface(machine::displayBytes(m.memory(), layout), layout.width,
+                              layout.height, layout.stride));
   p.setClip(toGfx(clip));
   return p;
 }
 
 }  // namespace
 
-Screen::Screen(machine::Machine& m) : machine_(m), clip_{0, 0, kDisplayWidth, kDisplayHeight} {}
+Screen::Screen(machine::Machine& m) : machine_(m), clip_(bounds()) {}
+
+Box Screen::bounds() const {
+  const machine::DisplayLayout& layout = machine_.displayLayout();
+  return Box{0, 0, layout.width, layout.height};
+}
 
 void Screen::setClip(const Box& clip) {
   clip_ = clip;

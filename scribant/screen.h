@@ -1,5 +1,6 @@
 // Drawing on the display memory at A000:0000, for the services: every operation is clipped to
-// a clip box (the whole display unless set) and works in display pixels.
+// a clip box (the whole display unless set) and works in display pixels, on the picture as the
+// display lays it out now (640 x 480 in landscape, 480 x 640 in portrait).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@ class Screen {
  public:
   explicit Screen(machine::Machine& m);
 
+  // The whole picture: 0, 0 and its width and height.
+  Box bounds() const;
   void setClip(const Box& clip);
   void fill(const Box& box, const PATTERNTYPE& pattern, int cornerDiameter = 0);
   void erase(const Box& box, int cornerDiameter = 0);

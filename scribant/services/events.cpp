@@ -68,7 +68,7 @@ void EVTGETEVENT(Environment& env, ServiceCall& call) {
   EVENTTYPE event{};
   if (!env.queue().empty()) {
     event = env.queue().take();
-  } else if (const auto input = env.nextInput()) {
+  } else if (const auto input = env.nextInput(&call)) {
     event = fromInput(*input);
     call.note("from the device");
   } else {

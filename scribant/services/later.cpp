@@ -1,5 +1,5 @@
 // Services this environment takes and answers but does not carry out yet: fields, lists,
-// resource strings, the allocator, orientation and the insertion point.
+// resource strings, the allocator and the insertion point.
 #include "scribant/services/services.h"
 
 namespace scribant::services {
@@ -24,8 +24,6 @@ NOT_PROVIDED(LSTGETCURRENTCHOICE)
 NOT_PROVIDED(LSTSETCURRENTCHOICE)
 NOT_PROVIDED(LSTGETCHOICETEXT)
 NOT_PROVIDED(LSTFINDITEM)
-NOT_PROVIDED(OVLSETOVERLAYORIENTATION)
-NOT_PROVIDED(WINSETDISPLAYORIENTATION)
 NOT_PROVIDED(MSALLOCATE)
 NOT_PROVIDED(FLDGETINTEGERVALUE)
 NOT_PROVIDED(FLDGETSTRINGVALUE)

@@ -62,6 +62,7 @@ TEST(ScriptParse, GoodScriptsGiveTheirSteps) {
   } cases[] = {
       {"tap 10 20", {"down 10,20", "up 10,20"}},
       {"tap 0 0\ntap 639 479", {"down 0,0", "up 0,0", "down 639,479", "up 639,479"}},
+      {"tap 479 639", {"down 479,639", "up 479,639"}},  // the corner of a portrait picture
       {"down 1 2\nmove 3 4\nup 5 6", {"down 1,2", "move 3,4", "up 5,6"}},
       {"TAP 007 8  # a comment", {"down 7,8", "up 7,8"}},
       {"\ttap\t1\t2\t", {"down 1,2", "up 1,2"}},
@@ -135,7 +136,7 @@ TEST(ScriptParse, BadLinesAreRefusedWithLineColumnAndReason) {
       {"tap - 2", 1, 5, "bad number"},
       {"tap \"1\" 2", 1, 5, "bad number"},
       {"tap 640 0", 1, 5, "X 640 is out of range (0..639)"},
-      {"tap 0 480", 1, 7, "Y 480 is out of range (0..479)"},
+      {"tap 0 640", 1, 7, "Y 640 is out of range (0..639)"},
       {"tap -1 0", 1, 5, "out of range"},
       {"tap 99999999999999999999999 0", 1, 5, "out of range"},
       {"  tap 700 1", 1, 7, "out of range"},
