@@ -1,7 +1,8 @@
 // The notice: a modal box with a title (if any), the message wrapped to its width and one or
-// two buttons. It keeps what it covers and puts it back. The pen answers it by a tap on a
-// button, the keyboard with Enter (the first button) or Escape (the second, or the only one).
-#include "machine/memory_map.h"
+// two buttons, centred on the picture the display shows (in either orientation). It keeps what
+// it covers and puts it back. The pen answers it by a tap on a button, the keyboard with Enter
+// (the first button) or Escape (the second, or the only one). A second button is shown only
+// when it has a text: a null pointer or a length of 0 makes a notice with one button, centred.
 #include "scribant/errors.h"
 #include "scribant/forms/view.h"
 #include "scribant/services/services.h"
@@ -14,7 +15,8 @@ constexpr WORD kTextFont = 0;
 constexpr WORD kTitleFont = 1;
 constexpr int kMargin = 16;
 constexpr int kMinWidth = 280;
-constexpr int kMaxWidth = 560;
+constexpr int kSideRoom = 40;  // kept free of the box on each side of the picture
+constexpr int kEndRoom = 40;   // and above and below it
 constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 24;
 constexpr int kButtonPadding = 24;
@@ -30,7 +32,7 @@ struct Layout {
   bool cut = false;  // the message had more lines than the display can show
 };
 
-Layout layout(const std::string& title, const std::string& message,
+Layout layout(const Box& picture, const std::string& title, const std::string& message,
               const std::vector<std::string>& buttons) {
   Layout l;
   int buttonsWidth = 0;
@@ -43,13 +45,14 @@ Layout layout(const std::string& title, const std::string& message,
   const int wanted = std::max({Screen::textWidth(message, kTextFont), buttonsWidth,
                                Screen::textWidth(title, kTitleFont)}) +
                      2 * kMargin;
-  l.box.width = std::clamp(wanted, kMinWidth, kMaxWidth);
-  l.lines = Screen::wrap(message, kTextFont, l.box.width - 2 * kMargin);
+  l.box.width = std::clamp(wanted, kMinWidth, picture.width - 2 * kSideRoom);
+  if (!message.empty()) {
+    l.lines = Screen::wrap(message, kTextFont, l.box.width - 2 * kMargin);
+  }
   l.lineHeight = Screen::fontHeight(kTextFont) + 2;
   const int titleHeight = title.empty() ? 0 : Screen::fontHeight(kTitleFont) + 6;
   const int maxLines =
-      (machine::memory_map::kDisplayHeight - 80 - titleHeight - kButtonHeight - 3 * kMargin) /
-      l.lineHeight;
+      (picture.height - 2 * kEndRoom - titleHeight - kButtonHeight - 3 * kMargin) / l.lineHeight;
   if (static_cast<int>(l.lines.size()) > maxLines) {
     l.lines.resize(static_cast<std::size_t>(std::max(maxLines, 1)));
     l.lines.back() += "...";
@@ -57,8 +60,8 @@ Layout layout(const std::string& title, const std::string& message,
   }
   l.box.height = titleHeight + kMargin + static_cast<int>(l.lines.size()) * l.lineHeight + kMargin +
                  kButtonHeight + kMargin;
-  l.box.x = (machine::memory_map::kDisplayWidth - l.box.width) / 2;
-  l.box.y = (machine::memory_map::kDisplayHeight - l.box.height) / 2;
+  l.box.x = picture.x + (picture.width - l.box.width) / 2;
+  l.box.y = picture.y + (picture.height - l.box.height) / 2;
   l.titleBar = Box{l.box.x, l.box.y, l.box.width, titleHeight};
   l.textTop = l.box.y + titleHeight + kMargin;
   int x = l.box.x + (l.box.width - buttonsWidth) / 2;
@@ -105,7 +108,7 @@ int buttonAt(const Layout& l, int x, int y) {
 }
 
 // Waits for an answer: the number of the button chosen, or 0 when input ended first.
-WORD answer(Environment& env, Screen& screen, const Layout& l) {
+WORD answer(Environment& env, ServiceCall& call, Screen& screen, const Layout& l) {
   int pressed = 0;
   bool shown = false;
   const auto show = [&](bool on) {
@@ -114,7 +117,7 @@ WORD answer(Environment& env, Screen& screen, const Layout& l) {
       shown = on;
     }
   };
-  while (const auto input = env.nextInput()) {
+  while (const auto input = env.nextInput(&call)) {
     using Kind = device::Input::Kind;
     if (input->kind == Kind::Key) {
       if (input->key == device::Key::Enter) {
@@ -150,9 +153,19 @@ WORD answer(Environment& env, Screen& screen, const Layout& l) {
 
 void WINDISPLAYNOTICE(Environment& env, ServiceCall& call) {
   const machine::Memory& memory = call.machine().memory();
-  const std::string message = memory.readText(call.pointer<void>(1), call.word(2));
+  if (call.pointer<void>(3).isNull()) {
+    call.note("the first button is a null pointer; no notice shown");
+    call.writeError(errors::kBadArgument);
+    return;
+  }
+  std::string message;
+  if (call.pointer<void>(1).isNull()) {
+    call.note("the message is a null pointer; the notice has none");
+  } else {
+    message = memory.readText(call.pointer<void>(1), call.word(2));
+  }
   std::vector<std::string> buttons{memory.readText(call.pointer<void>(3), call.word(4))};
-  if (!call.pointer<void>(5).isNull()) {
+  if (!call.pointer<void>(5).isNull() && call.word(6) != 0) {
     buttons.push_back(memory.readText(call.pointer<void>(5), call.word(6)));
   }
   const auto titlePtr = call.pointer<void>(7);
@@ -164,16 +177,19 @@ void WINDISPLAYNOTICE(Environment& env, ServiceCall& call) {
     call.writeError(errors::kBadArgument);
     return;
   }
-  call.note("\"" + message + "\"");
+  call.note([&] { return "\"" + message + "\""; });
+  if (buttons.size() == 1) {
+    call.note("one button");
+  }
 
-  const Layout l = layout(title, message, buttons);
+  Screen screen(call.machine());
+  const Layout l = layout(screen.bounds(), title, message, buttons);
   if (l.cut) {
     call.note("the message is longer than the display; its end is not shown");
   }
-  Screen screen(call.machine());
   const Screen::Saved under = screen.save(Screen::frameBox(Screen::kPopupFrame, l.box));
   draw(screen, l, title, buttons);
-  const WORD chosen = answer(env, screen, l);
+  const WORD chosen = answer(env, call, screen, l);
   screen.restore(under);
   if (chosen == 0) {
     call.note("input ended before an answer");
@@ -181,7 +197,8 @@ void WINDISPLAYNOTICE(Environment& env, ServiceCall& call) {
     call.writeError(errors::kNoInput);
     return;
   }
-  call.note("button " + std::to_string(chosen) + " \"" + buttons[chosen - 1U] + "\"");
+  call.note(
+      [&] { return "button " + std::to_string(chosen) + " \"" + buttons[chosen - 1U] + "\""; });
   call.returnWord(chosen);
   call.writeError(0);
 }

@@ -21,7 +21,8 @@ struct Shown {
 
 Shown findNotice(const device::DisplayImage& image) {
   Shown s;
-  const Rect ink = boundsOf(changedPixels(device::DisplayImage::blank(640, 480), image));
+  const Rect ink =
+      boundsOf(changedPixels(device::DisplayImage::blank(image.width, image.height), image));
   // A one-pixel frame all round, and a shadow two pixels wide on the right and at the bottom.
   s.box = Rect{ink.x + 1, ink.y + 1, ink.width - 4, ink.height - 4};
   // The buttons' frames end on the lowest inked row inside the box: one run of ink each.
@@ -61,6 +62,7 @@ class Notice : public EnvironmentTest {
       machine::LocalArray<char, 64> heading;
       m.memory().writeText(text.far(), message);
       m.memory().writeText(first.far(), buttons.at(0));
+      // A second button of "" is passed as a text of length 0, not as a null pointer.
       const bool two = buttons.size() > 1;
       if (two) {
         m.memory().writeText(second.far(), buttons[1]);
@@ -266,6 +268,113 @@ TEST_F(Notice, ALongMessageIsWrappedIntoATallerBoxAndATitleGetsABar) {
   // The title bar is white on black across the top of the box.
   const int barRow = titled.y + 1;
   EXPECT_GT(inkIn(up, Rect{titled.x, barRow, titled.width, 1}), titled.width / 2);
+}
+
+TEST_F(Notice, OneButtonWithoutATitleIsCentredUnderTheMessage) {
+  // The second button left out: a null pointer, or a text of length 0.
+  for (const std::vector<std::string>& buttons :
+       {std::vector<std::string>{"Fine"}, std::vector<std::string>{"Fine", ""}}) {
+    SCOPED_TRACE(buttons.size());
+    env->trace().clear();
+    const auto before = env->displayImage();
+    live([&](int call) -> std::optional<Input> {
+      if (call == 0) {
+        up = env->displayImage();
+        shown = findNotice(up);
+      }
+      if (call > 1 || shown.taps.size() != 1) {
+        return std::nullopt;
+      }
+      return penAt(call == 0 ? Kind::PenDown : Kind::PenUp, shown.taps[0]);
+    });
+    const Answer a = notice("The panel is locked.", buttons);
+    EXPECT_EQ(a.button, 1);
+    EXPECT_EQ(a.error, 0);
+    ASSERT_EQ(shown.taps.size(), 1U);
+    EXPECT_NEAR(shown.taps[0].x, shown.box.x + shown.box.width / 2, 1);
+    // No title bar: above the message the box is paper.
+    EXPECT_EQ(inkIn(up, Rect{shown.box.x + 1, shown.box.y + 1, shown.box.width - 2, 12}), 0);
+    // The message, between the top and the button.
+    EXPECT_GT(inkIn(up, Rect{shown.box.x, shown.box.y + 12, shown.box.width,
+                             shown.taps[0].y - shown.box.y - 20}),
+              0);
+    EXPECT_TRUE(env->trace().of("WINDISPLAYNOTICE").back()->hasNote("one button"));
+    EXPECT_EQ(differences(before, env->displayImage()), "");
+  }
+}
+
+TEST_F(Notice, InPortraitItIsCentredOnThePictureAndFitsItsWidth) {
+  program([] {
+    WINSETDISPLAYORIENTATION(portraitOrientation);
+    OVLSETOVERLAYORIENTATION(portraitOrientation);
+  });
+  std::string words;
+  for (int i = 0; i < 30; ++i) {
+    words += "lorem ipsum ";
+  }
+  for (const WORD tap : {WORD{1}, WORD{2}}) {
+    SCOPED_TRACE(tap);
+    const auto before = env->displayImage();
+    ASSERT_EQ(before.width, 480);
+    live([&](int call) -> std::optional<Input> {
+      if (call == 0) {
+        up = env->displayImage();
+        shown = findNotice(up);
+      }
+      if (call > 1 || shown.taps.size() != 2) {
+        return std::nullopt;
+      }
+      return penAt(call == 0 ? Kind::PenDown : Kind::PenUp, shown.taps[tap - 1U]);
+    });
+    const Answer a = notice(words, {"Continue", "Exit"}, "Warning");
+    EXPECT_EQ(a.button, tap);
+    EXPECT_EQ(a.error, 0);
+    EXPECT_GE(shown.box.x, 40);
+    EXPECT_LE(shown.box.right(), 480 - 40);
+    EXPECT_NEAR(shown.box.x + shown.box.width / 2, 240, 2);
+    EXPECT_NEAR(shown.box.y + shown.box.height / 2, 320, 2);
+    EXPECT_EQ(differences(before, env->displayImage()), "");
+  }
+}
+
+TEST_F(Notice, ANullFirstButtonIsRefusedAndANullMessageLeavesTheBoxWithoutOne) {
+  const auto before = env->displayImage();
+  live([&](int) -> std::optional<Input> { return Input::press(device::Key::Enter); });
+  Answer a;
+  program([&] {
+    machine::Local<WORD> error(0xFFFF);
+    machine::LocalArray<char, 8> text;
+    m.memory().writeText(text.far(), "Go");
+    a.button = WINDISPLAYNOTICE(nullptr, text.far(), 2, FarPtr<char>(), 0, FarPtr<char>(), 0,
+                                FarPtr<char>(), error.far());
+    a.error = error;
+  });
+  EXPECT_EQ(a.button, 0);
+  EXPECT_EQ(a.error, scribant::errors::kBadArgument);
+  EXPECT_EQ(liveDevice->calls(), 0) << "no notice waited for an answer";
+  EXPECT_EQ(differences(before, env->displayImage()), "");
+
+  live([&](int call) -> std::optional<Input> {
+    up = env->displayImage();
+    shown = findNotice(up);
+    return call == 0 ? std::optional<Input>(Input::press(device::Key::Enter)) : std::nullopt;
+  });
+  program([&] {
+    machine::Local<WORD> error(0xFFFF);
+    machine::LocalArray<char, 8> text;
+    m.memory().writeText(text.far(), "OK");
+    a.button = WINDISPLAYNOTICE(nullptr, FarPtr<char>(), 40, text.far(), 2, FarPtr<char>(), 0,
+                                FarPtr<char>(), error.far());
+    a.error = error;
+  });
+  EXPECT_EQ(a.button, 1);
+  EXPECT_EQ(a.error, 0);
+  ASSERT_EQ(shown.taps.size(), 1U);
+  EXPECT_EQ(inkIn(up, Rect{shown.box.x + 1, shown.box.y + 1, shown.box.width - 2,
+                           shown.taps[0].y - shown.box.y - 30}),
+            0)
+      << "no text above the button";
+  EXPECT_TRUE(env->trace().of("WINDISPLAYNOTICE").back()->hasNote("the message is a null pointer"));
 }
 
 }  // namespace
