@@ -91,7 +91,8 @@ void EraseForm(FORMID formId);
 BOOLEAN FormEnabled(FORMID formId);
 FarPtr<FORMTYPE> GetFormPtr(FORMID formId);
 FarPtr<WINDOWTYPE> GetWindowPtr(FORMID formId);
-/* The code the last InitForm, OpenForm or FreeForm left in apiError; reading it leaves it. */
+/* The code the last verb that clears apiError (InitForm, OpenForm, FreeForm, DisplayNotice, ...)
+   left there; reading it leaves it. */
 WORD GetErrorCode(void);
 
 /* --- Controls ------------------------------------------------------------------------------ */
@@ -119,5 +120,23 @@ void DrawControl(FORMID formId, OBJECTID controlId);
 void EraseControl(FORMID formId, OBJECTID controlId);
 /* The ID of the control chosen in a group of the form, 0 when none. */
 OBJECTID GetActiveControl(FORMID formId, WORD group);
+
+/* --- The display and notices --------------------------------------------------------------- */
+
+/* Erases the whole display, whatever the drawing window; the drawing window stays as it was.
+   Forms stay loaded and keep their flags: draw again what should be seen. */
+void EraseDisplay(void);
+/* Turns the display, then the overlay, to the same orientation (landscapeOrientation,
+   portraitOrientation, ... of gate/records.h), so that the pen stays on what it touches.
+   Turning the display erases it: the application draws its forms again. A code the
+   environment does not know changes nothing. */
+void SetDisplayOrientation(WORD orientation);
+/* Shows a notice with the message and one or two buttons, and waits for the user: TRUE when the
+   first button was chosen, FALSE otherwise. message and button1 must not be null; a null
+   button2 gives a notice with one button. Clears apiError and leaves the notice's error word
+   there: after FALSE, GetErrorCode tells a notice that could not be shown (or that input ended
+   first) from the second button. */
+BOOLEAN DisplayNotice(FarPtr<const char> message, FarPtr<const char> button1,
+                      FarPtr<const char> button2);
 
 #endif
