@@ -1,10 +1,12 @@
 // Turning the display and the overlay (WINSETDISPLAYORIENTATION, OVLSETOVERLAYORIENTATION): the
 // picture's layout in the display memory, what turning does to what is shown, and how the pen's
 // place on the picture reaches the program through both orientations.
+#include "device/png.h"
 #include "event_compare.h"
 #include "fixture.h"
 #include "machine/memory_map.h"
 #include "pixels.h"
+#include "temp_dir.h"
 #include "tests/scribant_test_forms.h"
 
 namespace scribant_test {
@@ -99,6 +101,22 @@ TEST_F(Turning, TheDisplayTakesTheLayoutOfItsOrientationAndIsErased) {
     inkEverywhere();
     EXPECT_EQ(inkOnThePicture(), c.width * c.height);
   }
+}
+
+TEST_F(Turning, TheDevicesSnapshotIsThePictureAsTheDisplayIsTurned) {
+  const test_support::TempDir dir;
+  turn(kPortrait, kPortrait);
+  program([] {
+    machine::Local<RECTANGLETYPE> corner(RECTANGLETYPE{{470, 630}, {10, 10}});
+    WININVERTRECTANGLE(corner.far(), 0);
+  });
+  play("snap " + dir / "portrait.png" + "\n");
+  nextEvent();
+  const device::DisplayImage snap = device::readPng(dir / "portrait.png");
+  EXPECT_EQ(snap.width, 480);
+  EXPECT_EQ(snap.height, 640);
+  EXPECT_EQ(device::compare(snap, env->displayImage()).differing, 0U);
+  EXPECT_TRUE(snap.ink(479, 639));
 }
 
 TEST_F(Turning, APortraitPictureHasRowsOfSixtyBytes) {
