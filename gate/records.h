@@ -279,7 +279,7 @@ enum : SWORD {
   ctlExitEvent = 10,     // data1: the control the pen left without selecting it
   fldEnterEvent = 11,    // data1: the field the pen went down on
   fldChangedEvent = 12,  // data1: the field whose text changed
-  lstEnterEvent = 13,    // data1: the list the pen went down on
+  lstEnterEvent = 13,    // data1: the list the pen went down on, data2: the item under it
   lstSelectEvent = 14,   // data1: the list, data2: the item selected
   ctlRepeatEvent = 15,   // data1: the control held down
   appStartEvent = 128,

@@ -47,6 +47,15 @@ struct Tracking {
   bool shownPressed = false;
 };
 
+// Pen tracking of a list by the default form handling: the item the pen would choose if lifted
+// now (shown chosen meanwhile; 0: none, the list's own choice is shown), or the scroll bar.
+struct ListTracking {
+  WORD window = 0;
+  WORD list = 0;  // index from 1
+  WORD item = 0;
+  bool onScrollBar = false;
+};
+
 // What the display memory at A000:0000 shows now, as an image of the picture's size.
 device::DisplayImage displayImageOf(const machine::Machine& m);
 
@@ -98,6 +107,8 @@ class Environment {
   void setFont(DWORD f) { font_ = f; }
   void setPattern(const PATTERNTYPE& p) { pattern_ = p; }
   std::optional<Tracking>& tracking() { return tracking_; }
+  std::optional<ListTracking>& listTracking() { return listTracking_; }
+  const std::optional<ListTracking>& listTracking() const { return listTracking_; }
 
   Window* window(WORD handle);
   LoadedForm* form(FORMID id);
@@ -164,6 +175,7 @@ class Environment {
   Orientation overlayOrientation_ = Orientation::Landscape;
   PATTERNTYPE pattern_{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
   std::optional<Tracking> tracking_;
+  std::optional<ListTracking> listTracking_;
   std::map<WORD, Window> windows_;
   std::map<FORMID, LoadedForm> forms_;
   WORD nextWindow_ = kDisplayWindow;  // the display window is made first

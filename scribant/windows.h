@@ -54,9 +54,11 @@ struct LoadedForm {
   WORD window = 0;
   std::string symbol;
   std::vector<std::string> controlSymbols;
+  std::vector<std::string> listSymbols;
   FarPtr<FORMTYPE> record;
   std::vector<machine::FarAddr> blocks;  // the memory it took
   WORD focus = 0;                        // keyboard focus: a control index, 0 none
+  WORD currentList = 0;                  // the list Up and Down act on: a list index, 0 none
 };
 
 }  // namespace scribant

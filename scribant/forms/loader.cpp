@@ -1,11 +1,12 @@
 // Loading a form: its records are built in the environment's memory exactly as the program
-// reads them (the form record, the control array, the table of the form's static strings), with
-// a window and its record. Index 0 of the string table is the title; index i the label of the
-// control of index i.
+// reads them (the form record, the control array, the table of the form's static strings, the
+// list array), with a window and its record. Index 0 of the string table is the title; index i
+// the label of the control of index i; the lists' strings follow.
 #include <cstring>
 
 #include "scribant/environment.h"
 #include "scribant/errors.h"
+#include "scribant/forms/lists.h"
 #include "scribant/rsc/model.h"
 #include "scribant/string_table.h"
 
@@ -38,6 +39,9 @@ WORD Environment::loadForm(FORMID id, WORD* windowOut) {
     for (const machine::FarAddr block : f.blocks) {
       heap_.release(block);
     }
+    if (f.window != 0) {
+      windows_.erase(f.window);
+    }
     return code;
   };
 
@@ -45,6 +49,7 @@ WORD Environment::loadForm(FORMID id, WORD* windowOut) {
   for (const rsc::Control& c : source.controls) {
     strings.push_back(c.label);
   }
+  const WORD firstListString = addListStrings(source, strings);
   const std::vector<std::uint8_t> table = buildStringTable(strings);
   // One block each for the form record, its controls and its strings.
   const auto take = [&](std::size_t bytes) {
@@ -112,6 +117,9 @@ WORD Environment::loadForm(FORMID id, WORD* windowOut) {
     textOffset += c.label.size() + 1;
     f.controlSymbols.push_back(c.symbol);
   }
+  if (const WORD code = buildLists(*this, f, record, source, firstListString); code != 0) {
+    return fail(code);
+  }
   f.record = record;
   forms_[id] = std::move(f);
   *windowOut = handle;
@@ -131,6 +139,9 @@ void Environment::disposeForm(WORD handle) {
   }
   if (tracking_ && tracking_->window == handle) {
     tracking_.reset();
+  }
+  if (listTracking_ && listTracking_->window == handle) {
+    listTracking_.reset();
   }
   for (const machine::FarAddr block : f->blocks) {
     heap_.release(block);

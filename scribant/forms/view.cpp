@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scribant/forms/lists.h"
 #include "scribant/string_table.h"
 
 namespace scribant {
@@ -89,6 +90,7 @@ void drawForm(Environment& env, const LoadedForm& f) {
   for (WORD i = 1; i <= r.numControls; ++i) {
     drawControl(env, f, i);
   }
+  drawLists(env, f);
   // The keyboard focus stays where it was: drawn afresh, the form shows its ring again, so that
   // moving the focus later takes the ring away rather than drawing a second one.
   if (f.focus != 0 && f.focus <= r.numControls) {
@@ -97,6 +99,7 @@ void drawForm(Environment& env, const LoadedForm& f) {
 }
 
 void eraseForm(Environment& env, const LoadedForm& f) {
+  endListTracking(env, f.window);
   Screen screen(env.machine());
   screen.erase(windowBox(env, f.window));
 }

@@ -1,6 +1,7 @@
 // The form manager: loading, showing, activating and disposing of forms, and the lookups of
 // their objects by ID and by index.
 #include "scribant/errors.h"
+#include "scribant/forms/lists.h"
 #include "scribant/forms/view.h"
 #include "scribant/services/services.h"
 
@@ -129,6 +130,23 @@ void FRMGETCONTROLID(Environment& env, ServiceCall& call) {
   const LoadedForm* f = formIn(env, call, call.word(0));
   const FarPtr<ctlStruct> c = f == nullptr ? FarPtr<ctlStruct>() : control(*f, call.word(1));
   call.returnWord(c.isNull() ? 0 : c->ctrlId);
+}
+
+void FRMGETLISTINDEX(Environment& env, ServiceCall& call) {
+  WORD index = 0;
+  if (const LoadedForm* f = formIn(env, call, call.word(0))) {
+    for (WORD i = 1; i <= f->record->numLists && index == 0; ++i) {
+      if (listRecord(*f, i)->listId == call.word(1)) {
+        index = i;
+      }
+    }
+  }
+  call.returnWord(index);
+}
+
+void FRMGETLISTPTR(Environment& env, ServiceCall& call) {
+  const LoadedForm* f = formIn(env, call, call.word(0));
+  call.returnPointer(f == nullptr ? FarPtr<LISTTYPE>() : listRecord(*f, call.word(1)));
 }
 
 void FRMSETCONTROLVALUE(Environment& env, ServiceCall& call) {

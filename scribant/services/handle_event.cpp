@@ -1,9 +1,11 @@
 // The form manager's default handling of an event. The pen on an enabled, visible control of
 // the active form tracks it: the control shows pressed while the pen is on it, and lifting the
 // pen on it selects it (ctlSelectEvent with its ID). While the keyboard user interface is on,
-// keys move a focus from control to control and Enter selects the control in focus.
+// keys move a focus from control to control and Enter selects the control in focus. Lists
+// (scribant/forms/list_input.cpp) take the pen first, and Up and Down while one is current.
 #include "scribant/errors.h"
 #include "scribant/event_text.h"
+#include "scribant/forms/lists.h"
 #include "scribant/forms/view.h"
 #include "scribant/services/services.h"
 
@@ -159,14 +161,14 @@ void FRMHANDLEEVENT(Environment& env, ServiceCall& call) {
   bool handled = false;
   switch (e.eType) {
     case penDownEvent:
-      handled = penDown(env, call, e);
+      handled = listPenDown(env, call, e) || penDown(env, call, e);
       break;
     case penMoveEvent:
     case penUpEvent:
-      handled = penMoveOrUp(env, call, e);
+      handled = listPenMoveOrUp(env, call, e) || penMoveOrUp(env, call, e);
       break;
     case keyDownEvent:
-      handled = key(env, call, e);
+      handled = listKey(env, call, e) || key(env, call, e);
       break;
     default:
       break;
