@@ -8,46 +8,21 @@ namespace machine {
 
 namespace {
 
-// The machine the program's code runs on. The program reaches its memory through far pointers
-// that name no machine, as real code names no computer; this is that one machine.
-Machine* currentMachine = nullptr;
-
-constexpr int kMaxCallDepth = 64;
-constexpr std::uint16_t kFirstReturnPoint = 0x0010;
-
 std::string here(const Registers& r) {
   return formatAddress(r.cs, r.ip);
 }
 
 }  // namespace
 
-Memory& currentMemory() {
-  return Machine::current().memory();
-}
-
 Machine::Machine(Console::Mode consoleMode) : console_(consoleMode) {
   makeCurrent();
 }
 
 Machine::~Machine() {
-  if (currentMachine == this) {
-    currentMachine = nullptr;
+  if (current_ == this) {
+    current_ = nullptr;
+    detail::currentMemory = nullptr;
   }
-}
-
-Machine& Machine::current() {
-  if (currentMachine == nullptr) {
-    throw MachineFault("no machine is running");
-  }
-  return *currentMachine;
-}
-
-bool Machine::hasCurrent() {
-  return currentMachine != nullptr;
-}
-
-void Machine::makeCurrent() {
-  currentMachine = this;
 }
 
 void Machine::boot() {
@@ -59,6 +34,7 @@ void Machine::boot() {
   displayLayout_ = kLandscapeLayout;
   programLoaded_ = false;
   callDepth_ = 0;
+  bssOffset_ = -1;
   argc_ = 0;
   argv_ = nullptr;
   dos_.install(*this);
@@ -80,36 +56,11 @@ void Machine::setVector(std::uint8_t number, FarAddr handler) {
   memory_.store(slot, handler);
 }
 
-void Machine::push(std::uint16_t word) {
-  if (regs_.sp < 2 ||
-      (regs_.ss == memory_map::kStackSegment && regs_.sp < memory_map::kStackLimit + 2)) {
-    throw MachineFault("stack overflow at " + formatAddress(regs_.ss, regs_.sp));
-  }
-  regs_.sp = static_cast<std::uint16_t>(regs_.sp - 2);
-  memory_.store(stackPointer(), word);
-}
-
-std::uint16_t Machine::pop() {
-  const auto word = memory_.load<std::uint16_t>(stackPointer());
-  regs_.sp = static_cast<std::uint16_t>(regs_.sp + 2);
-  return word;
-}
-
-std::uint16_t Machine::peek(std::uint16_t byteOffset) const {
-  return memory_.load<std::uint16_t>(stackPointer().byteOffset(byteOffset));
-}
-
 void Machine::jumpFar(FarAddr target) {
   const FarAddr returnAddress(peek(2), peek(0));
   regs_.cs = target.segment();
   regs_.ip = target.offset();
   execute(returnAddress);
-}
-
-void Machine::returnFar(std::uint16_t argumentBytes) {
-  regs_.ip = pop();
-  regs_.cs = pop();
-  regs_.sp = static_cast<std::uint16_t>(regs_.sp + argumentBytes);
 }
 
 void Machine::returnFromInterrupt() {
@@ -135,88 +86,63 @@ void Machine::interrupt(std::uint8_t number) {
 }
 
 void Machine::execute(FarAddr returnAddress) {
+  const Linear back = returnAddress.linear();
   for (;;) {
-    const Linear at = linearOf(regs_.cs, regs_.ip);
-    if (at == returnAddress.linear()) {
+    const std::uint16_t cs = regs_.cs;
+    const std::uint16_t ip = regs_.ip;
+    const Linear at = linearOf(cs, ip);
+    if (at == back) {
       return;
     }
     const Trap* trap = traps_.find(at);
-    if (trap == nullptr) {
+    if (trap == nullptr) [[unlikely]] {
       throw MachineFault("control reached " + here(regs_) + ", where there is no code");
     }
-    if (!trap->handler) {
+    if (trap->isReturnPoint()) [[unlikely]] {
       throw MachineFault("control returned to " + here(regs_) + " (" + trap->name +
                          "), but the call in progress returns to " +
                          formatAddress(returnAddress.segment(), returnAddress.offset()));
     }
-    const Registers before = regs_;
-    trap->handler(*this);
-    if (regs_.cs == before.cs && regs_.ip == before.ip) {
-      throw MachineFault("the code at " + here(regs_) + " (" + trap->name +
+    trap->run(*this);
+    if (regs_.cs == cs && regs_.ip == ip) [[unlikely]] {
+      const Trap* still = traps_.find(at);
+      throw MachineFault("the code at " + here(regs_) + " (" +
+                         (still != nullptr ? still->name : std::string("a trap since removed")) +
                          ") did not transfer control");
     }
   }
 }
 
-FarAddr Machine::acquireReturnPoint() {
-  if (callDepth_ >= kMaxCallDepth) {
-    throw MachineFault("far calls nested more than " + std::to_string(kMaxCallDepth) + " deep");
-  }
-  const FarAddr at(memory_map::kProgramCode,
-                   static_cast<std::uint16_t>(kFirstReturnPoint + 2 * callDepth_));
-  ++callDepth_;
-  return at;
+void Machine::stackOverflow() const {
+  throw MachineFault("stack overflow at " + formatAddress(regs_.ss, regs_.sp));
 }
 
-void Machine::releaseReturnPoint() {
-  if (callDepth_ > 0) {
-    --callDepth_;
-  }
+void Machine::tooDeep() {
+  throw MachineFault("far calls nested more than " + std::to_string(kMaxCallDepth) + " deep");
 }
 
-Machine::FarCall::FarCall(Machine& machine)
-    : machine_(machine), returnAddress_(machine.acquireReturnPoint()) {
-  machine_.push(returnAddress_.segment());
-  machine_.push(returnAddress_.offset());
-}
-
-Machine::FarCall::~FarCall() {
-  machine_.releaseReturnPoint();
-}
-
-void Machine::FarCall::returned(std::uint16_t spExpected, const char* callee) const {
+void Machine::FarCall::wrongReturn(std::uint16_t spExpected, const char* callee) const {
   const Registers& r = machine_.regs();
   if (r.cs != returnAddress_.segment() || r.ip != returnAddress_.offset()) {
     throw MachineFault(std::string(callee) + " returned to " + here(r) + " instead of " +
                        formatAddress(returnAddress_.segment(), returnAddress_.offset()));
   }
-  if (r.sp != spExpected) {
-    throw MachineFault(std::string(callee) + " left SP at " + formatAddress(r.ss, r.sp) +
-                       "; the caller's stack was at " + formatAddress(r.ss, spExpected));
-  }
+  throw MachineFault(std::string(callee) + " left SP at " + formatAddress(r.ss, r.sp) +
+                     "; the caller's stack was at " + formatAddress(r.ss, spExpected));
 }
 
 void Machine::terminate(int status) {
   throw ProcessExit{status & 0xFF};
 }
 
-FarAddr Machine::sectionBase(Section section) const {
-  const ProgramImage& image = ProgramImage::linked();
-  switch (section) {
-    case Section::Data:
-      return FarAddr(memory_map::kDataSegment, 0);
-    case Section::Bss:
-      return FarAddr(memory_map::kDataSegment,
-                     static_cast<std::uint16_t>((image.size(Section::Data) + 15U) & ~15U));
-    case Section::Gate:
-      return FarAddr(memory_map::kGateSegment, 0);
-  }
-  return FarAddr();
+std::uint16_t Machine::linkedBssOffset() {
+  return static_cast<std::uint16_t>((ProgramImage::linked().size(Section::Data) + 15U) & ~15U);
 }
 
 void Machine::loadProgram(const std::vector<std::string>& args) {
   ProgramImage& image = ProgramImage::linked();
   image.seal();
+  bssOffset_ = linkedBssOffset();
   const std::size_t dgroup = sectionBase(Section::Bss).offset() + image.size(Section::Bss);
   if (dgroup > 0x10000U || image.size(Section::Gate) > 0x10000U) {
     throw MachineFault("the program's data does not fit its segment");

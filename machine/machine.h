@@ -13,6 +13,7 @@
 #include "machine/dos.h"
 #include "machine/far_ptr.h"
 #include "machine/memory.h"
+#include "machine/memory_map.h"
 #include "machine/paragraphs.h"
 #include "machine/registers.h"
 #include "machine/traps.h"
@@ -51,9 +52,17 @@ class Machine {
 
   // The machine the program runs on now: the one made current last (a new machine makes itself
   // current).
-  static Machine& current();
-  static bool hasCurrent();
-  void makeCurrent();
+  static Machine& current() {
+    if (current_ == nullptr) [[unlikely]] {
+      detail::noMachineRunning();
+    }
+    return *current_;
+  }
+  static bool hasCurrent() { return current_ != nullptr; }
+  void makeCurrent() {
+    current_ = this;
+    detail::currentMemory = &memory_;
+  }
 
   Memory& memory() { return memory_; }
   const Memory& memory() const { return memory_; }
@@ -80,18 +89,35 @@ class Machine {
   void setVector(std::uint8_t number, FarAddr handler);
 
   // Words on the stack at SS:SP.
-  void push(std::uint16_t word);
-  std::uint16_t pop();
+  void push(std::uint16_t word) {
+    if (regs_.sp < 2 || (regs_.ss == memory_map::kStackSegment &&
+                         regs_.sp < memory_map::kStackLimit + 2)) [[unlikely]] {
+      stackOverflow();
+    }
+    regs_.sp = static_cast<std::uint16_t>(regs_.sp - 2);
+    memory_.store(stackPointer(), word);
+  }
+  std::uint16_t pop() {
+    const auto word = memory_.load<std::uint16_t>(stackPointer());
+    regs_.sp = static_cast<std::uint16_t>(regs_.sp + 2);
+    return word;
+  }
   FarAddr stackPointer() const { return FarAddr(regs_.ss, regs_.sp); }
   // The word at SS:SP + byteOffset, without popping.
-  std::uint16_t peek(std::uint16_t byteOffset) const;
+  std::uint16_t peek(std::uint16_t byteOffset) const {
+    return memory_.load<std::uint16_t>(stackPointer().byteOffset(byteOffset));
+  }
 
   // Control transfers of real-mode code.
   // Jumps to target and runs until control comes back to the far return address that is on
   // top of the stack now: what a jump into code that ends with a far return does.
   void jumpFar(FarAddr target);
   // RETF n: pops the return address, then removes n bytes of arguments.
-  void returnFar(std::uint16_t argumentBytes = 0);
+  void returnFar(std::uint16_t argumentBytes = 0) {
+    regs_.ip = pop();
+    regs_.cs = pop();
+    regs_.sp = static_cast<std::uint16_t>(regs_.sp + argumentBytes);
+  }
   // IRET: pops the return address and the flags.
   void returnFromInterrupt();
   // INT n from the program: runs the handler the vector points at until it returns.
@@ -101,15 +127,26 @@ class Machine {
   // return point in the program's code segment), and the check that control came back to it.
   class FarCall {
    public:
-    explicit FarCall(Machine& machine);
-    ~FarCall();
+    explicit FarCall(Machine& machine)
+        : machine_(machine), returnAddress_(machine.acquireReturnPoint()) {
+      machine_.push(returnAddress_.segment());
+      machine_.push(returnAddress_.offset());
+    }
+    ~FarCall() { machine_.releaseReturnPoint(); }
     FarCall(const FarCall&) = delete;
     FarCall& operator=(const FarCall&) = delete;
     FarAddr returnAddress() const { return returnAddress_; }
     // Faults unless CS:IP is the return address and SP is spExpected.
-    void returned(std::uint16_t spExpected, const char* callee) const;
+    void returned(std::uint16_t spExpected, const char* callee) const {
+      const Registers& r = machine_.regs();
+      if (r.cs != returnAddress_.segment() || r.ip != returnAddress_.offset() ||
+          r.sp != spExpected) [[unlikely]] {
+        wrongReturn(spExpected, callee);
+      }
+    }
 
    private:
+    [[noreturn]] void wrongReturn(std::uint16_t spExpected, const char* callee) const;
     Machine& machine_;
     FarAddr returnAddress_;
   };
@@ -132,7 +169,17 @@ class Machine {
   FarPtr<FarPtr<char>> argv() const { return argv_; }
 
   // Where a program section starts, once the program is loaded.
-  FarAddr sectionBase(Section section) const;
+  FarAddr sectionBase(Section section) const {
+    switch (section) {
+      case Section::Data:
+        return FarAddr(memory_map::kDataSegment, 0);
+      case Section::Bss:
+        return FarAddr(memory_map::kDataSegment, bssOffset());
+      case Section::Gate:
+        break;
+    }
+    return FarAddr(memory_map::kGateSegment, 0);
+  }
 
   // The program's stack: locals whose address goes to a service live here.
   FarAddr allocateStack(std::uint16_t bytes);
@@ -140,8 +187,31 @@ class Machine {
 
  private:
   void execute(FarAddr returnAddress);
-  FarAddr acquireReturnPoint();
-  void releaseReturnPoint();
+  FarAddr acquireReturnPoint() {
+    if (callDepth_ >= kMaxCallDepth) [[unlikely]] {
+      tooDeep();
+    }
+    const FarAddr at(memory_map::kProgramCode,
+                     static_cast<std::uint16_t>(kFirstReturnPoint + 2 * callDepth_));
+    ++callDepth_;
+    return at;
+  }
+  void releaseReturnPoint() {
+    if (callDepth_ > 0) {
+      --callDepth_;
+    }
+  }
+  // Where the zeroed data starts in DGROUP: after the initialised data, on a paragraph.
+  std::uint16_t bssOffset() const { return bssOffset_ >= 0 ? static_cast<std::uint16_t>(bssOffset_) : linkedBssOffset(); }
+  static std::uint16_t linkedBssOffset();
+  [[noreturn]] void stackOverflow() const;
+  [[noreturn]] static void tooDeep();
+
+  static constexpr int kMaxCallDepth = 64;
+  static constexpr std::uint16_t kFirstReturnPoint = 0x0010;
+  // The machine the program's code runs on. The program reaches its memory through far
+  // pointers that name no machine, as real code names no computer; this is that one machine.
+  static inline Machine* current_ = nullptr;
 
   Memory memory_;
   Registers regs_;
@@ -153,6 +223,7 @@ class Machine {
   DisplayLayout displayLayout_;
   bool programLoaded_ = false;
   int callDepth_ = 0;
+  std::int32_t bssOffset_ = -1;  // -1 until a program is loaded
   std::int16_t argc_ = 0;
   FarPtr<FarPtr<char>> argv_;
 };

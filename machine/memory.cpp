@@ -1,5 +1,6 @@
 #include "machine/memory.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace machine {
@@ -18,41 +19,28 @@ std::string linearText(Linear at) {
   return text;
 }
 
+// The longest piece of n bytes from offset that lies before the segment's end.
+std::size_t pieceBeforeEnd(std::uint16_t offset, std::size_t n) {
+  return std::min<std::size_t>(n, 0x10000U - offset);
+}
+
 }  // namespace
 
-Memory::Memory() : bytes_(new std::uint8_t[kSize]()) {}
-
-void Memory::clear() {
-  std::memset(bytes_.get(), 0, kSize);
+void detail::noMachineRunning() {
+  throw MachineFault("no machine is running");
 }
 
-std::span<std::uint8_t> Memory::bytes(Linear at, std::size_t n) {
-  if (at.value() > kSize || n > kSize - at.value()) {
-    throw MachineFault("memory access of " + std::to_string(n) + " bytes at linear " +
-                       linearText(at) + " lies outside memory");
-  }
-  return {bytes_.get() + at.value(), n};
+Memory::Memory() : pages_(kSize), base_(pages_.data()) {}
+
+void Memory::outsideMemory(Linear at, std::size_t n) {
+  throw MachineFault("memory access of " + std::to_string(n) + " bytes at linear " +
+                     linearText(at) + " lies outside memory");
 }
 
-std::span<const std::uint8_t> Memory::bytes(Linear at, std::size_t n) const {
-  return const_cast<Memory*>(this)->bytes(at, n);
-}
-
-std::span<std::uint8_t> Memory::segmentBytes(FarAddr at, std::size_t n) {
-  if (std::size_t{at.offset()} + n > 0x10000U) {
-    throw MachineFault("memory access of " + std::to_string(n) + " bytes at " +
-                       formatAddress(at.segment(), at.offset()) +
-                       " runs past the end of its segment");
-  }
-  return bytes(at.linear(), n);
-}
-
-std::span<const std::uint8_t> Memory::segmentBytes(FarAddr at, std::size_t n) const {
-  return const_cast<Memory*>(this)->segmentBytes(at, n);
-}
-
-std::uint8_t Memory::read8(Linear at) const {
-  return bytes(at, 1)[0];
+void Memory::pastSegmentEnd(FarAddr at, std::size_t n) {
+  throw MachineFault("memory access of " + std::to_string(n) + " bytes at " +
+                     formatAddress(at.segment(), at.offset()) +
+                     " runs past the end of its segment");
 }
 
 std::uint16_t Memory::read16(Linear at) const {
@@ -64,10 +52,6 @@ std::uint32_t Memory::read32(Linear at) const {
   auto b = bytes(at, 4);
   return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
          (std::uint32_t{b[3]} << 24);
-}
-
-void Memory::write8(Linear at, std::uint8_t value) {
-  bytes(at, 1)[0] = value;
 }
 
 void Memory::write16(Linear at, std::uint16_t value) {
@@ -84,13 +68,22 @@ void Memory::write32(Linear at, std::uint32_t value) {
 }
 
 std::string Memory::readCString(FarAddr at) const {
+  // Up to the segment's end, then on from its start (the offset wraps), until the NUL.
   std::string text;
-  for (std::uint32_t i = 0; i < 0x10000U; ++i) {
-    const std::uint8_t c = read8(at.byteOffset(static_cast<std::int32_t>(i)).linear());
-    if (c == 0) {
+  FarAddr from = at;
+  std::size_t left = 0x10000U;
+  while (left > 0) {
+    const std::size_t n = std::min(left, pieceBeforeEnd(from.offset(), left));
+    const auto piece = segmentBytes(from, n);
+    const void* nul = std::memchr(piece.data(), 0, n);
+    if (nul != nullptr) {
+      text.append(reinterpret_cast<const char*>(piece.data()),
+                  static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - piece.data()));
       return text;
     }
-    text.push_back(static_cast<char>(c));
+    text.append(reinterpret_cast<const char*>(piece.data()), n);
+    left -= n;
+    from = from.byteOffset(static_cast<std::int32_t>(n));
   }
   throw MachineFault("string at " + formatAddress(at.segment(), at.offset()) +
                      " has no terminating NUL within its segment");
@@ -99,16 +92,22 @@ std::string Memory::readCString(FarAddr at) const {
 std::string Memory::readText(FarAddr at, std::size_t n) const {
   std::string text;
   text.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    text.push_back(static_cast<char>(read8(at.byteOffset(static_cast<std::int32_t>(i)).linear())));
+  while (text.size() < n) {
+    const std::size_t piece = pieceBeforeEnd(at.offset(), n - text.size());
+    const auto bytes = segmentBytes(at, piece);
+    text.append(reinterpret_cast<const char*>(bytes.data()), piece);
+    at = at.byteOffset(static_cast<std::int32_t>(piece));
   }
   return text;
 }
 
 void Memory::writeText(FarAddr at, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    write8(at.byteOffset(static_cast<std::int32_t>(i)).linear(),
-           static_cast<std::uint8_t>(text[i]));
+  while (!text.empty()) {
+    const std::size_t piece = pieceBeforeEnd(at.offset(), text.size());
+    const auto bytes = segmentBytes(at, piece);
+    std::memcpy(bytes.data(), text.data(), piece);
+    text.remove_prefix(piece);
+    at = at.byteOffset(static_cast<std::int32_t>(piece));
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "machine/far_ptr.h"
 #include "machine/fault.h"
+#include "machine/zeroed_pages.h"
 
 namespace machine {
 
@@ -22,23 +23,41 @@ class Memory {
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
 
-  void clear();
+  // Every byte 0, as at power-on.
+  void clear() { pages_.zero(); }
 
-  std::uint8_t read8(Linear at) const;
+  std::uint8_t read8(Linear at) const { return bytes(at, 1)[0]; }
   std::uint16_t read16(Linear at) const;
   std::uint32_t read32(Linear at) const;
-  void write8(Linear at, std::uint8_t value);
+  void write8(Linear at, std::uint8_t value) { bytes(at, 1)[0] = value; }
   void write16(Linear at, std::uint16_t value);
   void write32(Linear at, std::uint32_t value);
 
   // n bytes from a linear address; faults when they do not all lie inside memory.
-  std::span<std::uint8_t> bytes(Linear at, std::size_t n);
-  std::span<const std::uint8_t> bytes(Linear at, std::size_t n) const;
+  std::span<std::uint8_t> bytes(Linear at, std::size_t n) {
+    if (at.value() > kSize || n > kSize - at.value()) [[unlikely]] {
+      outsideMemory(at, n);
+    }
+    return {base_ + at.value(), n};
+  }
+  std::span<const std::uint8_t> bytes(Linear at, std::size_t n) const {
+    return const_cast<Memory*>(this)->bytes(at, n);
+  }
 
   // n bytes at seg:off. A program reaches them by moving the offset, so they must not run past
-  // the end of the segment; faults when they do.
-  std::span<std::uint8_t> segmentBytes(FarAddr at, std::size_t n);
-  std::span<const std::uint8_t> segmentBytes(FarAddr at, std::size_t n) const;
+  // the end of the segment; faults when they do. Every access through a far pointer comes
+  // here: this is the one place where a check of the program's accesses belongs.
+  std::span<std::uint8_t> segmentBytes(FarAddr at, std::size_t n) {
+    if (std::size_t{at.offset()} + n > 0x10000U) [[unlikely]] {
+      pastSegmentEnd(at, n);
+    }
+    // seg * 16 + off + n <= FFFF0h + 10000h = kSize: within its segment, an access is always
+    // inside memory.
+    return {base_ + at.linear().value(), n};
+  }
+  std::span<const std::uint8_t> segmentBytes(FarAddr at, std::size_t n) const {
+    return const_cast<Memory*>(this)->segmentBytes(at, n);
+  }
 
   // A record of byte alignment, in place.
   template <class T>
@@ -70,11 +89,26 @@ class Memory {
   void writeText(FarAddr at, std::string_view text);
 
  private:
-  std::unique_ptr<std::uint8_t[]> bytes_;
+  [[noreturn]] static void outsideMemory(Linear at, std::size_t n);
+  [[noreturn]] static void pastSegmentEnd(FarAddr at, std::size_t n);
+
+  ZeroedPages pages_;
+  std::uint8_t* base_;
 };
 
+namespace detail {
+// The memory of the machine that is running now; set by Machine::makeCurrent.
+inline Memory* currentMemory = nullptr;
+[[noreturn]] void noMachineRunning();
+}  // namespace detail
+
 // The memory of the machine that is running now (see machine.h).
-Memory& currentMemory();
+inline Memory& currentMemory() {
+  if (detail::currentMemory == nullptr) [[unlikely]] {
+    detail::noMachineRunning();
+  }
+  return *detail::currentMemory;
+}
 
 // clang-format off
 template <class T>

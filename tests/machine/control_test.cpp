@@ -86,6 +86,54 @@ TEST_F(Control, TrapsAreFoundByLinearAddress) {
   EXPECT_THROW(m.traps().install(FarAddr(0x1001, 0), "again", nullptr), MachineFault);
 }
 
+TEST_F(Control, ARemovedTrapLeavesNoCodeAndItsPlaceCanBeTakenAgain) {
+  const FarAddr first(0x1000, 0x0010);
+  const FarAddr second(0x1100, 0x0020);
+  int calls = 0;
+  m.traps().install(first, "first", [&](Machine& mm) {
+    ++calls;
+    mm.returnFar();
+  });
+  // A plain function with a context pointer: what the environment installs.
+  m.traps().install(
+      second, "second",
+      [](void* counter, Machine& mm) {
+        ++*static_cast<int*>(counter);
+        mm.returnFar();
+      },
+      &calls);
+  m.traps().remove(first);
+  EXPECT_EQ(m.traps().find(first.linear()), nullptr);
+  {
+    Machine::FarCall call(m);
+    EXPECT_THROW(m.jumpFar(first), MachineFault);
+  }
+  {
+    Machine::FarCall call(m);
+    m.jumpFar(second);  // the trap that stays is still reached
+  }
+  EXPECT_EQ(calls, 1);
+  m.traps().install(first, "first again", [&](Machine& mm) {
+    calls += 10;
+    mm.returnFar();
+  });
+  {
+    Machine::FarCall call(m);
+    m.jumpFar(first);
+  }
+  EXPECT_EQ(calls, 11);
+  ASSERT_NE(m.traps().find(second.linear()), nullptr);
+  EXPECT_EQ(m.traps().find(second.linear())->name, "second");
+}
+
+TEST_F(Control, BootingAgainTakesAwayEveryTrapButTheMachinesOwn) {
+  const FarAddr entry(0x1000, 0x0010);
+  m.traps().install(entry, "stale", [](Machine& mm) { mm.returnFar(); });
+  m.boot();
+  EXPECT_EQ(m.traps().find(entry.linear()), nullptr);
+  EXPECT_NE(m.traps().find(m.vector(0x21).linear()), nullptr);  // DOS is installed afresh
+}
+
 TEST_F(Control, InterruptsGoThroughTheVectorTableAndReturnWithIret) {
   const FarAddr handler(0x1100, 0x0000);
   m.traps().install(handler, "int 60h", [](Machine& mm) {

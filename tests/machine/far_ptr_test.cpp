@@ -89,6 +89,10 @@ TEST(Memory, StringsWrapInsideTheirSegmentAndMustEnd) {
   FarPtr<char>(0x3000, 0).set('c');
   FarPtr<char>(0x3000, 1).set('\0');
   EXPECT_EQ(m.memory().readCString(FarPtr<char>(0x3000, 0xFFFE)), "abc");
+  EXPECT_EQ(m.memory().readText(FarPtr<char>(0x3000, 0xFFFE), 4), std::string("abc\0", 4));
+  EXPECT_EQ(m.memory().readText(FarPtr<char>(0x3000, 0xFFFF), 0), "");
+  FarPtr<char>(0x3000, 0).set('\0');  // the NUL is the first byte after the wrap
+  EXPECT_EQ(m.memory().readCString(FarPtr<char>(0x3000, 0xFFFE)), "ab");
   // A segment with no NUL at all.
   auto seg = m.memory().bytes(machine::linearOf(0x4000, 0), 0x10000);
   std::fill(seg.begin(), seg.end(), std::uint8_t{'x'});
