@@ -83,8 +83,10 @@ void Environment::installResident() {
   bytes[0] = 0xEB;
   bytes[1] = 0x0E;
   std::copy(std::begin(kSignature), std::end(kSignature), bytes.begin() + 4);
-  machine_.traps().install(entryPoint(), "Scribant service entry",
-                           [this](machine::Machine& mm) { dispatch(mm); });
+  machine_.traps().install(
+      entryPoint(), "Scribant service entry",
+      [](void* self, machine::Machine& mm) { static_cast<Environment*>(self)->dispatch(mm); },
+      this);
   machine_.setVector(vector_, header_);
 
   std::vector<machine::FarAddr> blocks;
@@ -165,8 +167,8 @@ LoadedForm* Environment::formOfControl(FarPtr<ctlStruct> control, WORD* index) {
 }
 
 std::uint32_t Environment::callsOf(WORD service) const {
-  const auto it = calls_.find(service);
-  return it == calls_.end() ? 0 : it->second;
+  const gate::ServiceSignature* s = gate::findService(service);
+  return s == nullptr ? 0 : calls_[gate::serviceIndex(*s)];
 }
 
 device::DisplayImage displayImageOf(const machine::Machine& m) {
@@ -251,41 +253,71 @@ std::optional<device::Input> Environment::nextInput(ServiceCall* call) {
   return input;
 }
 
-void Environment::dispatch(machine::Machine& m) {
-  const WORD number = m.regs().ax;
-  const gate::ServiceSignature* signature = gate::findService(number);
-  if (signature == nullptr) {
+void Environment::unknownService(machine::Machine& m, WORD number) {
+  if (!trace_.recording()) {
+    trace_.skip();
+  } else {
     TraceEntry entry;
     entry.service = "service " + std::to_string(number);
     entry.number = number;
     entry.notes.push_back("unknown service number; nothing done");
     trace_.begin(std::move(entry));
     trace_.end();
-    m.regs().ax = 0;
-    m.regs().dx = 0;
-    m.returnFar(0);
-    return;
   }
-  TraceEntry entry;
-  entry.service = signature->name;
-  entry.number = number;
-  trace_.begin(std::move(entry));
-  ServiceCall call(m, *signature, trace_.current());
-  const std::uint32_t nth = ++calls_[number];
   m.regs().ax = 0;
   m.regs().dx = 0;
-  const bool scanning = number == 0 || number == 256 || number == 257;
-  if (scanning && m.regs().cx != 3) {
+  m.returnFar(0);
+}
+
+void Environment::dispatch(machine::Machine& m) {
+  const std::size_t index = gate::serviceIndexOf(m.regs().ax);
+  if (index == gate::kServiceCount) [[unlikely]] {
+    unknownService(m, m.regs().ax);
+    return;
+  }
+  const gate::ServiceSignature& signature = gate::kServiceTable[index];
+  // One test for everything a call may need beyond the service itself.
+  if (trace_.recording() || faults_.armed(index) || signature.scanning) [[unlikely]] {
+    dispatchWatched(m, signature);
+    return;
+  }
+  trace_.skip();
+  ++calls_[index];
+  m.regs().ax = 0;
+  m.regs().dx = 0;
+  ServiceCall call(m, signature, nullptr);
+  services::kHandlers[index](*this, call);
+  m.returnFar(signature.argBytes);
+}
+
+void Environment::dispatchWatched(machine::Machine& m, const gate::ServiceSignature& signature) {
+  const std::size_t index = gate::serviceIndex(signature);
+  TraceEntry* entry = nullptr;
+  if (trace_.recording()) {
+    TraceEntry begun;
+    begun.service = signature.name;
+    begun.number = signature.number;
+    entry = &trace_.begin(std::move(begun));
+  } else {
+    trace_.skip();
+  }
+  ServiceCall call(m, signature, entry);
+  const std::uint32_t nth = ++calls_[index];
+  m.regs().ax = 0;
+  m.regs().dx = 0;
+  if (signature.scanning && m.regs().cx != 3) {
     call.returnWord(errors::kCallingLevel);
-    call.note("refused: calling level " + std::to_string(m.regs().cx) + ", not 3");
-  } else if (const auto code = faults_.failure(signature->name, nth)) {
+    call.note([&] { return "refused: calling level " + std::to_string(m.regs().cx) + ", not 3"; });
+  } else if (const auto code = faults_.armed(index) ? faults_.failure(index, nth) : std::nullopt) {
     call.writeError(*code);
     call.note("failed by fault injection");
   } else {
-    services::perform(*this, call);
+    services::kHandlers[index](*this, call);
   }
-  trace_.end();
-  m.returnFar(signature->argBytes);
+  if (entry != nullptr) {
+    trace_.end();
+  }
+  m.returnFar(signature.argBytes);
 }
 
 }  // namespace scribant

@@ -4,6 +4,7 @@
 // and the display, and it reads input from whichever device is attached.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "device/input.h"
+#include "gate/protocol.h"
 #include "gate/records.h"
 #include "machine/machine.h"
 #include "scribant/event_queue.h"
@@ -151,7 +153,11 @@ class Environment {
   void setOverlayOrientation(Orientation o) { overlayOrientation_ = o; }
 
  private:
+  // Carries out the service call whose number is in AX (the trap at the entry point).
   void dispatch(machine::Machine& m);
+  // A call that is traced, may be failed by a fault, or checks its calling level.
+  void dispatchWatched(machine::Machine& m, const gate::ServiceSignature& signature);
+  void unknownService(machine::Machine& m, WORD number);
   void installResident();
   WORD newWindow(Box bounds, FORMID form, FarPtr<FORMTYPE> record,
                  std::vector<machine::FarAddr>& blocks);
@@ -185,7 +191,7 @@ class Environment {
   };
   std::map<WORD, OpenFile> files_;
   WORD nextFile_ = 1;
-  std::map<WORD, std::uint32_t> calls_;
+  std::array<std::uint32_t, gate::kServiceCount> calls_{};  // by gate::kServiceTable's order
 };
 
 }  // namespace scribant

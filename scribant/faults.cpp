@@ -1,6 +1,7 @@
 #include "scribant/faults.h"
 
 #include <charconv>
+#include <stdexcept>
 
 #include "gate/protocol.h"
 #include "scribant/nearest_names.h"
@@ -20,15 +21,6 @@ bool parseNumber(std::string_view text, T& value) {
   return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-bool hasErrorWord(const gate::ServiceSignature& s) {
-  for (std::size_t i = 0; i < s.argCount; ++i) {
-    if (s.argName(i) == "error") {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<std::string> FaultPlan::add(std::string_view spec) {
@@ -43,7 +35,7 @@ std::optional<std::string> FaultPlan::add(std::string_view spec) {
     return "there is no service \"" + service + "\" (nearest: " + nearestServiceNames(service) +
            ")";
   }
-  if (!hasErrorWord(*signature)) {
+  if (!signature->hasErrorWord()) {
     return service + " has no error word, so it cannot be made to fail";
   }
   Fault fault;
@@ -62,18 +54,37 @@ std::optional<std::string> FaultPlan::add(std::string_view spec) {
 }
 
 void FaultPlan::add(const std::string& service, Fault fault) {
-  faults_.emplace(service, fault);
+  const gate::ServiceSignature* signature = gate::findService(service);
+  if (signature == nullptr) {
+    throw std::invalid_argument("a fault for \"" + service + "\", which is not a service");
+  }
+  const std::size_t index = gate::serviceIndex(*signature);
+  faults_[index].push_back(fault);
+  armed_.set(index);
+}
+
+void FaultPlan::clear() {
+  for (std::size_t i = 0; i < faults_.size(); ++i) {
+    if (armed_.test(i)) {
+      faults_[i].clear();
+    }
+  }
+  armed_.reset();
+}
+
+std::optional<std::uint16_t> FaultPlan::failure(std::size_t service, std::uint32_t call) const {
+  for (const Fault& f : faults_[service]) {
+    if (f.onCall == 0 || f.onCall == call) {
+      return f.code;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::uint16_t> FaultPlan::failure(const std::string& service,
                                                 std::uint32_t call) const {
-  const auto [first, last] = faults_.equal_range(service);
-  for (auto it = first; it != last; ++it) {
-    if (it->second.onCall == 0 || it->second.onCall == call) {
-      return it->second.code;
-    }
-  }
-  return std::nullopt;
+  const gate::ServiceSignature* signature = gate::findService(service);
+  return signature == nullptr ? std::nullopt : failure(gate::serviceIndex(*signature), call);
 }
 
 }  // namespace scribant

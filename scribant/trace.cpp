@@ -38,9 +38,10 @@ bool TraceEntry::hasNote(const std::string& phrase) const {
   return false;
 }
 
-void Trace::begin(TraceEntry entry) {
+TraceEntry& Trace::begin(TraceEntry entry) {
   entry.sequence = next_++;
   entries_.push_back(std::move(entry));
+  return entries_.back();
 }
 
 void Trace::end() {

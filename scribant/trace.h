@@ -1,6 +1,7 @@
 // The trace of service calls: one entry a call, with the service, its decoded arguments, its
 // result and the error word it wrote. Tests read the entries; a person switches the trace on and
-// reads the lines as they are written.
+// reads the lines as they are written. An entry is made only while someone reads the trace (the
+// entries are kept, or a sink takes the lines): otherwise a call costs nothing for the trace.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +29,15 @@ struct TraceEntry {
 
 class Trace {
  public:
-  void begin(TraceEntry entry);
+  // Whether calls are recorded now: entries are kept, or a sink takes the lines.
+  bool recording() const { return recording_; }
+
+  // The entry of a new call, numbered in call order.
+  TraceEntry& begin(TraceEntry entry);
   TraceEntry& current() { return entries_.back(); }
   void end();
+  // A call that is not recorded still takes its number, so that the numbers count every call.
+  void skip() { ++next_; }
 
   const std::vector<TraceEntry>& entries() const { return entries_; }
   void clear() { entries_.clear(); }
@@ -41,16 +48,23 @@ class Trace {
   std::vector<std::string> names(std::size_t from = 0) const;
 
   // Every finished entry also goes to this sink, as a line (the person's trace).
-  void setSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+  void setSink(std::function<void(const std::string&)> sink) {
+    sink_ = std::move(sink);
+    recording_ = keep_ || sink_ != nullptr;
+  }
   // Whether finished entries are kept for entries() (on by default; a long run that only
   // writes its trace to a sink turns it off).
-  void setKeep(bool keep) { keep_ = keep; }
+  void setKeep(bool keep) {
+    keep_ = keep;
+    recording_ = keep_ || sink_ != nullptr;
+  }
 
  private:
   std::uint64_t next_ = 1;
   std::vector<TraceEntry> entries_;
   std::function<void(const std::string&)> sink_;
   bool keep_ = true;
+  bool recording_ = true;
 };
 
 }  // namespace scribant

@@ -77,7 +77,7 @@ void EVTGETEVENT(Environment& env, ServiceCall& call) {
     call.note("no more input");
   }
   out.set(event);
-  call.note(describeEvent(event));
+  call.note([&] { return describeEvent(event); });
   call.writeError(0);
 }
 
@@ -88,7 +88,7 @@ void EVTADDEVENTTOQUEUE(Environment& env, ServiceCall& call) {
     return;
   }
   const EVENTTYPE event = in.get();
-  call.note(describeEvent(event));
+  call.note([&] { return describeEvent(event); });
   if (!env.queue().add(event)) {
     call.note("queue full");
     call.writeError(errors::kQueueFull);

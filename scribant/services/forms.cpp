@@ -13,9 +13,9 @@ namespace {
 LoadedForm* formIn(Environment& env, ServiceCall& call, WORD window) {
   LoadedForm* f = env.formOfWindow(window);
   if (f == nullptr) {
-    call.note("no form in window " + std::to_string(window));
+    call.note([&] { return "no form in window " + std::to_string(window); });
   } else {
-    call.note("form " + (f->symbol.empty() ? std::to_string(f->id) : f->symbol));
+    call.note([&] { return "form " + (f->symbol.empty() ? std::to_string(f->id) : f->symbol); });
   }
   return f;
 }
@@ -40,7 +40,7 @@ void FRMINITFORM(Environment& env, ServiceCall& call) {
   WORD window = 0;
   const WORD code = env.loadForm(call.word(0), &window);
   if (const LoadedForm* f = env.form(call.word(0)); f != nullptr && !f->symbol.empty()) {
-    call.note("form " + f->symbol);
+    call.note([&] { return "form " + f->symbol; });
   }
   call.returnWord(window);
   call.writeError(code);
@@ -154,7 +154,7 @@ void FRMSETCONTROLVALUE(Environment& env, ServiceCall& call) {
   const WORD index = call.word(1);
   const FarPtr<ctlStruct> c = f == nullptr ? FarPtr<ctlStruct>() : control(*f, index);
   if (c.isNull()) {
-    call.note("no control of index " + std::to_string(index) + "; nothing changed");
+    call.note([&] { return "no control of index " + std::to_string(index) + "; nothing changed"; });
     return;
   }
   c->value = call.sword(2);

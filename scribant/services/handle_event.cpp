@@ -33,9 +33,9 @@ void post(Environment& env, ServiceCall& call, SWORD eType, WORD data1) {
   e.eType = eType;
   e.data1 = data1;
   if (env.queue().add(e)) {
-    call.note("queued " + describeEvent(e));
+    call.note([&] { return "queued " + describeEvent(e); });
   } else {
-    call.note("queue full: " + describeEvent(e) + " lost");
+    call.note([&] { return "queue full: " + describeEvent(e) + " lost"; });
   }
 }
 
@@ -157,7 +157,7 @@ void FRMHANDLEEVENT(Environment& env, ServiceCall& call) {
     return;
   }
   const EVENTTYPE e = in.get();
-  call.note(describeEvent(e));
+  call.note([&] { return describeEvent(e); });
   bool handled = false;
   switch (e.eType) {
     case penDownEvent:

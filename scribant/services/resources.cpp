@@ -101,7 +101,7 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
     call.writeError(errors::kBadArgument);
     return;
   }
-  call.note("path \"" + path + "\"");
+  call.note([&] { return "path \"" + path + "\""; });
   const auto host = hostPath(env, path);
   if (!host) {
     call.note("no such drive");
@@ -110,13 +110,13 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
   }
   std::vector<std::uint8_t> bytes;
   if (const WORD code = readFile(*host, bytes); code != 0) {
-    call.note("cannot read " + *host);
+    call.note([&] { return "cannot read " + *host; });
     call.writeError(code);
     return;
   }
   rsc::DecodeResult decoded = rsc::decode(bytes);
   if (!decoded) {
-    call.note(decoded.error().message);
+    call.note([&] { return decoded.error().message; });
     call.writeError(fromDecodeError(decoded.error().kind));
     return;
   }

@@ -11,7 +11,22 @@ namespace scribant::services {
 #include "gate/services.def"
 #undef SERVICE
 
-void perform(Environment& env, ServiceCall& call);
+using Handler = void (*)(Environment&, ServiceCall&);
+
+// The handler of every service, in the order of gate::kServiceTable.
+inline constexpr Handler kHandlers[] = {
+#define SERVICE(name, number, entry, result, names, ...) &name,
+#include "gate/services.def"
+#undef SERVICE
+};
+static_assert(std::size(kHandlers) == gate::kServiceCount);
+
+// Runs the service the call's signature names by its number.
+inline void perform(Environment& env, ServiceCall& call) {
+  if (const gate::ServiceSignature* s = gate::findService(call.signature().number)) {
+    kHandlers[gate::serviceIndex(*s)](env, call);
+  }
+}
 
 // A service this environment does not provide yet: it takes its arguments like any other,
 // answers 0 and writes kNotProvided into its error word.

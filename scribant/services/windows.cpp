@@ -57,7 +57,7 @@ void WINERASEWINDOW(Environment& env, ServiceCall&) {
 
 void WININVERTRECTANGLE(Environment& env, ServiceCall& call) {
   const RECTANGLETYPE r = call.pointer<RECTANGLETYPE>(0).get();
-  call.note(rectText(r));
+  call.note([&] { return rectText(r); });
   Box window;
   Screen screen = drawingScreen(env, &window);
   screen.invert(onDisplay(window, r), call.word(1));
@@ -65,7 +65,7 @@ void WININVERTRECTANGLE(Environment& env, ServiceCall& call) {
 
 void WINERASERECTANGLE(Environment& env, ServiceCall& call) {
   const RECTANGLETYPE r = call.pointer<RECTANGLETYPE>(0).get();
-  call.note(rectText(r));
+  call.note([&] { return rectText(r); });
   Box window;
   Screen screen = drawingScreen(env, &window);
   screen.erase(onDisplay(window, r), call.word(1));
@@ -77,7 +77,7 @@ void RCTGETFRAMESRECTANGLE(Environment&, ServiceCall& call) {
       Screen::frameBox(call.word(0), Box{r.topLeft.x, r.topLeft.y, r.extent.x, r.extent.y});
   const RECTANGLETYPE out{{static_cast<SWORD>(frame.x), static_cast<SWORD>(frame.y)},
                           {static_cast<SWORD>(frame.width), static_cast<SWORD>(frame.height)}};
-  call.note(rectText(r) + " -> " + rectText(out));
+  call.note([&] { return rectText(r) + " -> " + rectText(out); });
   const FarPtr<RECTANGLETYPE> framesRect = call.pointer<RECTANGLETYPE>(2);
   if (framesRect.isNull()) {
     call.note("framesRect is a null pointer; nothing written");
@@ -89,7 +89,7 @@ void RCTGETFRAMESRECTANGLE(Environment&, ServiceCall& call) {
 void FNTSETFONT(Environment& env, ServiceCall& call) {
   const DWORD previous = env.font();
   env.setFont(call.dword(0));
-  call.note("font " + std::to_string(call.dword(0) >> 16));
+  call.note([&] { return "font " + std::to_string(call.dword(0) >> 16); });
   call.returnDword(previous);
 }
 
@@ -108,7 +108,7 @@ void WINSETPATTERN(Environment& env, ServiceCall& call) {
 
 void WINPATTERNCHARS(Environment& env, ServiceCall& call) {
   const std::string text = call.machine().memory().readText(call.pointer<void>(0), call.word(1));
-  call.note("\"" + text + "\"");
+  call.note([&] { return "\"" + text + "\""; });
   Box window;
   Screen screen = drawingScreen(env, &window);
   screen.text(window.x + call.sword(2), window.y + call.sword(3), text,

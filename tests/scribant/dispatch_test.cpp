@@ -145,6 +145,28 @@ TEST_F(Dispatch, TheTraceShowsEachCallWithItsArgumentsResultAndErrorWord) {
   EXPECT_NE(lines[0].find("WINGETACTIVEWINDOW() -> 0x0001"), std::string::npos) << lines[0];
 }
 
+TEST_F(Dispatch, CallsNobodyTracesMakeNoEntryButKeepTheirNumbers) {
+  program([] { WINGETACTIVEWINDOW(); });
+  const std::uint64_t before = env->trace().entries().back().sequence;
+  env->trace().setKeep(false);
+  program([] {
+    WINGETACTIVEWINDOW();
+    WINGETDRAWWINDOW();
+  });
+  EXPECT_EQ(env->callsOf(98), 2U);  // counted all the same
+  std::vector<std::string> lines;
+  env->trace().setSink([&](const std::string& line) { lines.push_back(line); });
+  program([] { WINGETDISPLAYWINDOW(); });
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_EQ(lines[0].rfind("#" + std::to_string(before + 3) + " WINGETDISPLAYWINDOW()", 0), 0U)
+      << lines[0];
+  env->trace().setSink(nullptr);
+  env->trace().setKeep(true);
+  program([] { WINGETDRAWWINDOW(); });
+  EXPECT_EQ(env->trace().entries().back().sequence, before + 4);
+  EXPECT_EQ(env->trace().entries().back().result, "0x0001");
+}
+
 TEST_F(Dispatch, AFaultMakesTheNamedServiceFailOnItsNthCall) {
   ASSERT_NE(open(TEST_FORMS_RSC), 0);
   ASSERT_FALSE(env->faults().add("FRMINITFORM=0x1234@2").has_value());
@@ -185,6 +207,10 @@ TEST(FaultPlan, RefusesWhatItCannotCarryOut) {
   EXPECT_FALSE(plan.add("EVTGETEVENT=1008").has_value());
   EXPECT_EQ(plan.failure("EVTGETEVENT", 3), 1008);
   EXPECT_FALSE(plan.failure("EVTADDEVENTTOQUEUE", 1).has_value());
+  EXPECT_THROW(plan.add("NOSUCH", scribant::Fault{5, 0}), std::invalid_argument);
+  plan.clear();
+  EXPECT_TRUE(plan.empty());
+  EXPECT_FALSE(plan.failure("EVTGETEVENT", 3).has_value());
 }
 
 }  // namespace
