@@ -63,8 +63,8 @@ template <class R, class... A>
 constexpr ServiceSignature signatureOf(const char* name, WORD number, EntryKind entry,
                                        const char* names) {
   static_assert(sizeof...(A) <= kMaxArguments);
-  ServiceSignature s{name, number, entry, ResultTraits<R>::kind, names, sizeof...(A), {}, 0, {},
-                     -1,   false};
+  ServiceSignature s{name, number, entry, ResultTraits<R>::kind, names, sizeof...(A), {}, 0,
+                     {},   -1,     false};
   [[maybe_unused]] std::size_t i = 0;
   ((s.args[i++] = ArgTraits<A>::kind), ...);
   s.argBytes = static_cast<std::uint16_t>((0 + ... + slotBytes(ArgTraits<A>::kind)));

@@ -139,8 +139,8 @@ class Machine {
     // Faults unless CS:IP is the return address and SP is spExpected.
     void returned(std::uint16_t spExpected, const char* callee) const {
       const Registers& r = machine_.regs();
-      if (r.cs != returnAddress_.segment() || r.ip != returnAddress_.offset() ||
-          r.sp != spExpected) [[unlikely]] {
+      if (r.cs != returnAddress_.segment() || r.ip != returnAddress_.offset() || r.sp != spExpected)
+          [[unlikely]] {
         wrongReturn(spExpected, callee);
       }
     }
@@ -202,7 +202,9 @@ class Machine {
     }
   }
   // Where the zeroed data starts in DGROUP: after the initialised data, on a paragraph.
-  std::uint16_t bssOffset() const { return bssOffset_ >= 0 ? static_cast<std::uint16_t>(bssOffset_) : linkedBssOffset(); }
+  std::uint16_t bssOffset() const {
+    return bssOffset_ >= 0 ? static_cast<std::uint16_t>(bssOffset_) : linkedBssOffset();
+  }
   static std::uint16_t linkedBssOffset();
   [[noreturn]] void stackOverflow() const;
   [[noreturn]] static void tooDeep();

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "machine/far_ptr.h"
@@ -20,8 +20,8 @@ struct Trap {
   using Function = void (*)(void* context, Machine&);
 
   std::string name;
-  Function function = nullptr;  // null for a return point
-  void* context = nullptr;      // what function is given
+  Function function = nullptr;            // null for a return point
+  void* context = nullptr;                // what function is given
   std::function<void(Machine&)> handler;  // the handler installed as a std::function, if any
 
   bool isReturnPoint() const { return function == nullptr; }
