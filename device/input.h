@@ -1,13 +1,9 @@
-// The pen computer's pen and keyboard, as the environment sees them: a device that hands out
-// one input at a time when asked. Drivers (a script player, a terminal, a desktop window)
-// implement InputDevice; the environment never knows which one is attached.
+// One input of the pen computer's pen or keyboard, as a device hands it to the environment
+// (the devices themselves: device/device.h).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-
-#include "device/display.h"
 
 namespace device {
 
@@ -15,10 +11,10 @@ enum class Key : std::uint8_t { Character, Enter, Escape, Tab, Backspace, Left, 
 
 struct Input {
   enum class Kind : std::uint8_t { PenDown, PenMove, PenUp, Key } kind = Kind::PenDown;
-  std::int16_t x = 0, y = 0;   // pen position on the picture the device shows, its pixels
+  std::int16_t x = 0, y = 0;   // pen position, in pixels of the picture the device shows
   Key key = Key::Character;    // for Kind::Key
   std::uint8_t character = 0;  // for Key::Character: the byte (Latin-1)
-  std::uint32_t time = 0;      // virtual milliseconds since the device started
+  std::uint32_t time = 0;      // the device clock when it was given, milliseconds
 
   static Input pen(Kind kind, int x, int y) {
     Input in;
@@ -42,17 +38,5 @@ struct Input {
 const char* keyName(Key key);
 // One line for traces and messages: "pen down 12,40 at 7 ms", "key 'a' at 9 ms".
 std::string describe(const Input& input);
-
-class InputDevice {
- public:
-  virtual ~InputDevice() = default;
-  // The next input; waits for it if the driver is interactive. nullopt: there will be no more
-  // input (the script ended, the window was closed), now and on every later call.
-  virtual std::optional<Input> next() = 0;
-  // The device clock, virtual milliseconds since the device started.
-  virtual std::uint32_t now() const = 0;
-  // Whether it is already known, without waiting, that next() will give no more input.
-  virtual bool ended() const { return false; }
-};
 
 }  // namespace device

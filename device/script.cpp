@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "device/display.h"
 #include "device/script_lexer.h"
 
 namespace device {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "device/device.h"
 #include "device/display.h"
-#include "device/input.h"
 #include "device/script.h"
 
 namespace device {
@@ -44,7 +44,7 @@ struct PlayerOptions {
   std::ostream* echo = nullptr;  // where echo texts go, one a line; nullptr: standard error
 };
 
-class ScriptPlayer final : public InputDevice {
+class ScriptPlayer final : public Device {
  public:
   // Snapshots take their image from display (relative file names are relative to the current
   // working directory).

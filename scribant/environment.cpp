@@ -218,7 +218,11 @@ void Environment::setDisplayOrientation(Orientation o) {
 }
 
 std::optional<device::Input> Environment::nextInput(ServiceCall* call) {
-  std::optional<device::Input> input = device_ == nullptr ? std::nullopt : device_->next();
+  if (device_ == nullptr) {
+    return std::nullopt;
+  }
+  device_->displayChanged();
+  std::optional<device::Input> input = device_->next();
   if (!input || input->kind == device::Input::Kind::Key) {
     return input;
   }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "device/input.h"
+#include "device/device.h"
 #include "gate/protocol.h"
 #include "gate/records.h"
 #include "machine/machine.h"
@@ -71,8 +71,8 @@ class Environment {
   Environment& operator=(const Environment&) = delete;
 
   // Where input comes from; none attached means that there is no input.
-  void attach(device::InputDevice* device) { device_ = device; }
-  device::InputDevice* device() const { return device_; }
+  void attach(device::Device* device) { device_ = device; }
+  device::Device* device() const { return device_; }
 
   machine::Machine& machine() { return machine_; }
   std::uint8_t vector() const { return vector_; }
@@ -138,9 +138,10 @@ class Environment {
   WORD loadForm(FORMID id, WORD* window);
   void disposeForm(WORD window);
 
-  // The next input of the device, if any, with a pen position in the program's coordinates:
-  // the device's point on the picture, held to the picture, turned back to the panel by the
-  // display orientation and from there by the overlay orientation. The call, if given, notes
+  // The next input of the device, if any, once the device was told that the display may have
+  // changed (every wait for input goes through here), with a pen position in the program's
+  // coordinates: the device's point on the picture, held to the picture, turned back to the panel
+  // by the display orientation and from there by the overlay orientation. The call, if given, notes
   // in the trace where that moved the point.
   std::optional<device::Input> nextInput(ServiceCall* call = nullptr);
 
@@ -171,7 +172,7 @@ class Environment {
   EventQueue queue_;
   Trace trace_;
   FaultPlan faults_;
-  device::InputDevice* device_ = nullptr;
+  device::Device* device_ = nullptr;
   bool initialised_ = false;
   bool keyboardUi_ = true;
   WORD activeWindow_ = kDisplayWindow;

@@ -47,7 +47,7 @@ inline EVENTTYPE keyEvent(WORD ch) {
 // An input device that a test drives from a function: it is called with the number of the
 // input asked for (from 0) and answers the input, or nothing when input has ended. The test may
 // look at the display at that moment, as a person at the panel would.
-class LiveDevice final : public device::InputDevice {
+class LiveDevice final : public device::Device {
  public:
   using Source = std::function<std::optional<device::Input>(int call)>;
   explicit LiveDevice(Source source) : source_(std::move(source)) {}
