@@ -1,0 +1,450 @@
+#include "device/terminal/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <optional>
+
+#include "device/clock.h"
+#include "device/keyboard_pen.h"
+#include "device/picture_files.h"
+#include "device/png.h"
+#include "device/terminal/input_parser.h"
+#include "device/terminal/layout.h"
+
+namespace device::terminal {
+
+namespace {
+
+// How long a lone Escape byte waits for the rest of a sequence before it is the Escape key.
+constexpr int kEscapePauseMs = 50;
+
+// The signals the device turns into input: a resize, or the end (hang-up, termination,
+// interruption). A signal handler can only reach the device through a global, so the one
+// device that runs at a time writes the signal's number into this pipe.
+int gSignalPipe[2] = {-1, -1};
+constexpr int kSignals[] = {SIGWINCH, SIGHUP, SIGTERM, SIGINT};
+
+extern "C" void onSignal(int number) {
+  const int saved = errno;
+  const auto byte = static_cast<unsigned char>(number);
+  [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+const char* const kTakeOver =
+    "\x1b[?1049h"                        // the alternate screen
+    "\x1b[?7l"                           // no automatic wrap at the last column
+    "\x1b[?25l"                          // no cursor
+    "\x1b[?1000h\x1b[?1002h\x1b[?1006h"  // mouse presses, drags and releases, SGR encoded
+    "\x1b[0m\x1b[2J";
+const char* const kGiveBack =
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+std::string at(int row, int column) {  // from 0
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+// The first width bytes of text, padded with spaces to width.
+std::string fitted(std::string text, int width) {
+  text.resize(static_cast<std::size_t>(std::max(0, width)), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::string terminalProblem(int inFd, int outFd) {
+  if (::isatty(inFd) == 0) {
+    return "standard input is not a terminal";
+  }
+  if (::isatty(outFd) == 0) {
+    return "standard output is not a terminal";
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    return "TERM is not set";
+  }
+  if (std::strcmp(term, "dumb") == 0) {
+    return "the terminal is dumb (TERM=dumb): it cannot place characters";
+  }
+  return {};
+}
+
+struct TerminalDevice::State {
+  DisplaySource display;
+  TerminalSettings settings;
+  int in = 0;
+  int out = 1;
+  termios saved{};
+  struct sigaction previous[std::size(kSignals)]{};
+  bool writable = true;
+
+  RealClock clock;
+  InputParser parser;
+  KeyboardPen pen;
+  bool pointerShown = false;
+  std::deque<Input> pending;
+  bool ended = false;
+  bool penDown = false;
+  Point lastPen;
+
+  DisplayImage picture;
+  int columns = 0;
+  int rows = 0;
+  std::optional<Layout> layout;
+  std::vector<std::uint8_t> shown;  // the dots of the cells on the screen
+  std::string statusShown;
+  std::string message;
+  PictureFiles pictures{"picture"};
+
+  void emit(const std::string& text);
+  void measure(int& columns, int& rows) const;
+  void render(bool sizeMayHaveChanged);
+  void drawCells(const std::vector<std::uint8_t>& cells);
+  void drawTooSmall();
+  void drawStatus();
+  void placeCursor();
+  void handle(const TerminalEvent& e);
+  void pushPen(Input::Kind kind, const Point& p);
+  void readSignals();
+};
+
+void TerminalDevice::State::emit(const std::string& text) {
+  std::size_t done = 0;
+  while (writable && done < text.size()) {
+    const ssize_t n = ::write(out, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      writable = false;  // the terminal has gone
+    }
+  }
+}
+
+void TerminalDevice::State::measure(int& c, int& r) const {
+  winsize size{};
+  if (::ioctl(out, TIOCGWINSZ, &size) != 0 && ::ioctl(in, TIOCGWINSZ, &size) != 0) {
+    size = winsize{};
+  }
+  c = size.ws_col > 0 ? size.ws_col : 80;
+  r = size.ws_row > 0 ? size.ws_row : 24;
+}
+
+void TerminalDevice::State::render(bool sizeMayHaveChanged) {
+  DisplayImage now = display ? display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
+  int c = columns;
+  int r = rows;
+  if (sizeMayHaveChanged) {
+    measure(c, r);
+  }
+  const bool samePicture = now.width == picture.width && now.height == picture.height &&
+                           now.stride == picture.stride && now.bits == picture.bits;
+  const bool sameSize = c == columns && r == rows;
+  if (samePicture && sameSize && !shown.empty()) {
+    drawStatus();
+    placeCursor();
+    return;
+  }
+  picture = std::move(now);
+  const std::optional<Layout> fit = Layout::fit(picture.width, picture.height, c, r);
+  if (!sameSize || fit != layout) {
+    emit("\x1b[0m\x1b[2J");
+    shown.clear();
+    statusShown.clear();
+  }
+  columns = c;
+  rows = r;
+  layout = fit;
+  if (!layout) {
+    if (statusShown.empty()) {
+      drawTooSmall();
+      statusShown = "-";  // drawn: nothing more until the size changes
+    }
+    placeCursor();
+    return;
+  }
+  drawCells(brailleCells(picture, *layout));
+  drawStatus();
+  placeCursor();
+}
+
+void TerminalDevice::State::drawCells(const std::vector<std::uint8_t>& cells) {
+  if (shown.size() != cells.size()) {
+    shown.assign(cells.size(), 0);  // a cleared screen shows no dots
+  }
+  const auto width = static_cast<std::size_t>(layout->columns());
+  std::string text;
+  for (int row = 0; row < layout->rows(); ++row) {
+    std::size_t column = 0;
+    while (column < width) {
+      const std::size_t i = static_cast<std::size_t>(row) * width + column;
+      if (cells[i] == shown[i]) {
+        ++column;
+        continue;
+      }
+      // A run of changed cells, written from its first cell on.
+      text += at(layout->top() + row, layout->left() + static_cast<int>(column));
+      while (column < width && cells[static_cast<std::size_t>(row) * width + column] !=
+                                   shown[static_cast<std::size_t>(row) * width + column]) {
+        text += brailleCharacter(cells[static_cast<std::size_t>(row) * width + column]);
+        ++column;
+      }
+    }
+  }
+  shown = cells;
+  emit(text);
+}
+
+void TerminalDevice::State::drawTooSmall() {
+  const Cell need = Layout::minimumTerminal(picture.width, picture.height);
+  const std::string lines[] = {
+      "The terminal is too small: " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
+      "The " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+          " display needs at least " + std::to_string(need.column) + "x" +
+          std::to_string(need.row) + ".",
+      "Make it larger, or press Ctrl-Q to quit."};
+  std::string text;
+  const int first = std::max(0, (rows - 3) / 2);
+  for (int i = 0; i < 3 && first + i < rows; ++i) {
+    const std::string& line = lines[i];
+    const int left = std::max(0, (columns - static_cast<int>(line.size())) / 2);
+    text += at(first + i, left) + line.substr(0, static_cast<std::size_t>(columns - left));
+  }
+  emit(text);
+}
+
+void TerminalDevice::State::drawStatus() {
+  if (!layout) {
+    return;
+  }
+  std::string text = " " + settings.title + "  ";
+  text += message.empty() ? "Ctrl-Q quit  F12 picture  Ctrl+arrows move the pen, Ctrl+Space taps"
+                          : message;
+  text = fitted(text, columns);
+  if (text != statusShown) {
+    emit(at(rows - 1, 0) + "\x1b[7m" + text + "\x1b[0m");
+    statusShown = text;
+  }
+}
+
+void TerminalDevice::State::placeCursor() {
+  if (pointerShown && layout) {
+    const Cell cell = layout->cellOf(
+        Point{pen.x(picture.width, picture.height), pen.y(picture.width, picture.height)});
+    emit(at(cell.row, cell.column) + "\x1b[?25h");
+  } else {
+    emit("\x1b[?25l");
+  }
+}
+
+void TerminalDevice::State::pushPen(Input::Kind kind, const Point& p) {
+  Input input = Input::pen(kind, p.x, p.y);
+  input.time = clock.now();
+  pending.push_back(input);
+}
+
+void TerminalDevice::State::handle(const TerminalEvent& e) {
+  using Kind = TerminalEvent::Kind;
+  const int w = picture.width;
+  const int h = picture.height;
+  switch (e.kind) {
+    case Kind::Key: {
+      Input input = e.key;
+      input.time = clock.now();
+      pending.push_back(input);
+      message.clear();
+      break;
+    }
+    case Kind::MousePress:
+      if (layout && !penDown) {
+        const Point p = layout->pointOf(Cell{e.column, e.row});
+        penDown = true;
+        lastPen = p;
+        pen.place(p.x, p.y, w, h);
+        pointerShown = false;
+        message.clear();
+        pushPen(Input::Kind::PenDown, p);
+      }
+      break;
+    case Kind::MouseDrag:
+      if (layout && penDown) {
+        const Point p = layout->pointOf(Cell{e.column, e.row});
+        if (p != lastPen) {
+          lastPen = p;
+          pen.place(p.x, p.y, w, h);
+          pushPen(Input::Kind::PenMove, p);
+        }
+      }
+      break;
+    case Kind::MouseRelease:
+      if (penDown) {
+        const Point p = layout ? layout->pointOf(Cell{e.column, e.row}) : lastPen;
+        penDown = false;
+        pen.place(p.x, p.y, w, h);
+        pushPen(Input::Kind::PenUp, p);
+      }
+      break;
+    case Kind::PenMove:
+      pen.move(e.direction, e.fine, w, h);
+      pointerShown = true;
+      placeCursor();
+      break;
+    case Kind::PenTap:
+      if (!penDown) {
+        const Point p{pen.x(w, h), pen.y(w, h)};
+        pointerShown = true;
+        message.clear();
+        pushPen(Input::Kind::PenDown, p);
+        pushPen(Input::Kind::PenUp, p);
+      }
+      break;
+    case Kind::Picture:
+      try {
+        message = "picture written to " + pictures.write(display ? display() : picture);
+      } catch (const PngError& error) {
+        message = std::string("no picture: ") + error.what();
+      }
+      drawStatus();
+      placeCursor();
+      break;
+    case Kind::Quit:
+      ended = true;
+      break;
+  }
+}
+
+void TerminalDevice::State::readSignals() {
+  unsigned char numbers[64];
+  const ssize_t n = ::read(gSignalPipe[0], numbers, sizeof numbers);
+  for (ssize_t i = 0; i < n; ++i) {
+    if (numbers[i] == SIGWINCH) {
+      render(true);
+    } else {
+      ended = true;
+    }
+  }
+}
+
+TerminalDevice::TerminalDevice(DisplaySource display, TerminalSettings settings, int inFd,
+                               int outFd)
+    : s_(std::make_unique<State>()) {
+  if (const std::string problem = terminalProblem(inFd, outFd); !problem.empty()) {
+    throw DeviceUnavailable(problem);
+  }
+  if (gSignalPipe[0] >= 0) {
+    throw DeviceUnavailable("a terminal device is running already");
+  }
+  s_->display = std::move(display);
+  s_->pictures = PictureFiles(settings.pictureStem.empty() ? "picture" : settings.pictureStem);
+  s_->settings = std::move(settings);
+  s_->in = inFd;
+  s_->out = outFd;
+  if (::tcgetattr(inFd, &s_->saved) != 0) {
+    throw DeviceUnavailable(std::string("cannot read the terminal's settings: ") +
+                            std::strerror(errno));
+  }
+  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw DeviceUnavailable(std::string("cannot make a pipe for signals: ") + std::strerror(errno));
+  }
+  termios raw = s_->saved;
+  ::cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(inFd, TCSAFLUSH, &raw) != 0) {
+    const int error = errno;
+    ::close(gSignalPipe[0]);
+    ::close(gSignalPipe[1]);
+    gSignalPipe[0] = gSignalPipe[1] = -1;
+    throw DeviceUnavailable(std::string("cannot put the terminal in raw mode: ") +
+                            std::strerror(error));
+  }
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(kSignals[i], &action, &s_->previous[i]);
+  }
+  s_->emit(kTakeOver);
+  s_->render(true);
+}
+
+TerminalDevice::~TerminalDevice() {
+  s_->emit(kGiveBack);
+  ::tcsetattr(s_->in, TCSAFLUSH, &s_->saved);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    ::sigaction(kSignals[i], &s_->previous[i], nullptr);
+  }
+  ::close(gSignalPipe[0]);
+  ::close(gSignalPipe[1]);
+  gSignalPipe[0] = gSignalPipe[1] = -1;
+}
+
+void TerminalDevice::displayChanged() {
+  s_->render(false);
+}
+
+std::optional<Input> TerminalDevice::next() {
+  State& s = *s_;
+  for (;;) {
+    if (!s.pending.empty()) {
+      const Input input = s.pending.front();
+      s.pending.pop_front();
+      return input;
+    }
+    if (s.ended) {
+      return std::nullopt;
+    }
+    if (const auto e = s.parser.take()) {
+      s.handle(*e);
+      continue;
+    }
+    pollfd fds[2] = {{s.in, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, s.parser.holdingEscape() ? kEscapePauseMs : -1);
+    if (ready < 0) {
+      if (errno != EINTR) {
+        s.ended = true;
+      }
+      continue;
+    }
+    if (ready == 0) {
+      s.parser.escapeTimedOut();
+      continue;
+    }
+    if ((fds[1].revents & POLLIN) != 0) {
+      s.readSignals();
+    }
+    if ((fds[0].revents & POLLIN) != 0) {
+      char bytes[4096];
+      const ssize_t n = ::read(s.in, bytes, sizeof bytes);
+      if (n > 0) {
+        s.parser.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        s.ended = true;  // the terminal closed
+      }
+    } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      s.ended = true;
+    }
+  }
+}
+
+std::uint32_t TerminalDevice::now() const {
+  return s_->clock.now();
+}
+
+bool TerminalDevice::ended() const {
+  return s_->ended && s_->pending.empty();
+}
+
+}  // namespace device::terminal

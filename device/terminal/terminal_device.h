@@ -1,0 +1,43 @@
+// The terminal view: the display drawn in the terminal with braille characters (see layout.h),
+// scaled to fit and redrawn when the terminal is resized, only the cells that changed rewritten;
+// the pen from the terminal's mouse reports, keys from the keyboard (see input_parser.h), and a
+// status line with the keys the device itself takes. It draws on the terminal's alternate
+// screen, and gives the terminal back as it found it when it is destroyed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "device/device.h"
+
+namespace device::terminal {
+
+struct TerminalSettings {
+  std::string title;        // the application's name, shown in the status line
+  std::string pictureStem;  // pictures are STEM-1.png, STEM-2.png, ...
+};
+
+// Why the terminal device cannot run on the descriptors (not a terminal, TERM unset or dumb),
+// or empty when it can.
+std::string terminalProblem(int inFd, int outFd);
+
+class TerminalDevice final : public Device {
+ public:
+  // Takes the terminal over: raw input, the alternate screen, mouse reporting. Throws
+  // DeviceUnavailable with the reason when it cannot.
+  TerminalDevice(DisplaySource display, TerminalSettings settings, int inFd = 0, int outFd = 1);
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  void displayChanged() override;
+  std::optional<Input> next() override;
+  std::uint32_t now() const override;
+  bool ended() const override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace device::terminal
