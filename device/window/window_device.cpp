@@ -1,0 +1,458 @@
+#include "device/window/window_device.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+
+#include "device/clock.h"
+#include "device/keyboard_pen.h"
+#include "device/picture_files.h"
+#include "device/png.h"
+#include "device/window/sdl_library.h"
+
+namespace device::window {
+
+namespace {
+
+struct Colours {
+  std::uint32_t ink;
+  std::uint32_t paper;
+};
+
+// ARGB.
+Colours coloursOf(Look look) {
+  switch (look) {
+    case Look::Classic:
+      return {0xFF000000U, 0xFFFFFFFFU};
+    case Look::Panel:
+      break;
+  }
+  return {0xFF101410U, 0xFFC5CDB6U};  // a reflective panel's grey-green
+}
+
+bool set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+// Latin-1 characters of UTF-8 text, printable ones only.
+std::vector<std::uint8_t> latin1Of(const char* text) {
+  std::vector<std::uint8_t> out;
+  for (const char* p = text; *p != '\0';) {
+    const auto b = static_cast<unsigned char>(*p);
+    unsigned code = b;
+    int length = 1;
+    if (b >= 0xF0) {
+      length = 4;
+    } else if (b >= 0xE0) {
+      length = 3;
+    } else if (b >= 0xC0) {
+      length = 2;
+      code = b & 0x1FU;
+    }
+    int i = 1;
+    for (; i < length && p[i] != '\0'; ++i) {
+      code = (code << 6U) | (static_cast<unsigned char>(p[i]) & 0x3FU);
+    }
+    p += i;
+    if (length <= 2 && ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF))) {
+      out.push_back(static_cast<std::uint8_t>(code));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int defaultScale(int pictureWidth, int pictureHeight, int usableWidth, int usableHeight) {
+  if (pictureWidth <= 0 || pictureHeight <= 0) {
+    return 1;
+  }
+  const int across = usableWidth / pictureWidth;
+  const int down = (usableHeight - kTitleBarAllowance) / pictureHeight;
+  return std::clamp(std::min(across, down), 1, kMaxScale);
+}
+
+std::string windowProblem() {
+  if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) {
+    return {};
+  }
+  return "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+}
+
+struct WindowDevice::State {
+  const Sdl& sdl;
+  DisplaySource display;
+  WindowSettings settings;
+  Colours colours;
+  int scale = 1;
+  SDL_Window* window = nullptr;
+  SDL_Surface* canvas = nullptr;  // the picture at the scale, ARGB
+  DisplayImage picture;
+
+  RealClock clock;
+  KeyboardPen pen;
+  std::deque<Input> pending;
+  bool ended = false;
+  bool penDown = false;
+  Point lastPen;
+  PictureFiles pictures{"picture"};
+
+  explicit State(const Sdl& s) : sdl(s) {}
+  std::ostream& messages() const {
+    return settings.messages != nullptr ? *settings.messages : std::cerr;
+  }
+  int chooseScale() const;
+  void makeCanvas();
+  void paint(int firstRow, int endRow);
+  void present(int firstRow, int endRow);
+  void presentAll() { present(0, picture.height); }
+  Point pointOf(int windowX, int windowY) const;
+  void push(Input input);
+  void handle(const SDL_Event& e);
+  void key(const SDL_KeyboardEvent& e);
+  void end();
+};
+
+int WindowDevice::State::chooseScale() const {
+  if (settings.scale > 0) {
+    return settings.scale;
+  }
+  SDL_Rect usable{};
+  const int index = window != nullptr ? sdl.GetWindowDisplayIndex(window) : 0;
+  if (sdl.GetDisplayUsableBounds(std::max(index, 0), &usable) != 0) {
+    return 1;
+  }
+  return defaultScale(picture.width, picture.height, usable.w, usable.h);
+}
+
+void WindowDevice::State::makeCanvas() {
+  if (canvas != nullptr) {
+    sdl.FreeSurface(canvas);
+  }
+  canvas = sdl.CreateRGBSurfaceWithFormat(0, picture.width * scale, picture.height * scale, 32,
+                                          SDL_PIXELFORMAT_ARGB8888);
+  if (canvas == nullptr) {
+    throw DeviceUnavailable(std::string("SDL cannot make the window's picture: ") + sdl.GetError());
+  }
+  paint(0, picture.height);
+}
+
+void WindowDevice::State::paint(int firstRow, int endRow) {
+  auto* pixels = static_cast<std::uint8_t*>(canvas->pixels);
+  const auto pitch = static_cast<std::size_t>(canvas->pitch);
+  for (int y = firstRow; y < endRow; ++y) {
+    auto* row =
+        reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y * scale) * pitch);
+    for (int x = 0; x < picture.width; ++x) {
+      const std::uint32_t colour = picture.ink(x, y) ? colours.ink : colours.paper;
+      std::fill_n(row + static_cast<std::ptrdiff_t>(x) * scale, scale, colour);
+    }
+    for (int copy = 1; copy < scale; ++copy) {
+      std::copy_n(pixels + static_cast<std::size_t>(y * scale) * pitch, pitch,
+                  pixels + static_cast<std::size_t>(y * scale + copy) * pitch);
+    }
+  }
+}
+
+void WindowDevice::State::present(int firstRow, int endRow) {
+  SDL_Surface* screen = sdl.GetWindowSurface(window);
+  if (screen == nullptr || firstRow >= endRow) {
+    return;
+  }
+  SDL_Rect band{0, firstRow * scale, picture.width * scale, (endRow - firstRow) * scale};
+  SDL_Rect to = band;
+  sdl.UpperBlit(canvas, &band, screen, &to);
+  sdl.UpdateWindowSurfaceRects(window, &band, 1);
+}
+
+Point WindowDevice::State::pointOf(int windowX, int windowY) const {
+  const auto along = [this](int at, int side) {
+    const int pixel = at < 0 ? -1 : at / scale;
+    return std::clamp(pixel, 0, side - 1);
+  };
+  return Point{along(windowX, picture.width), along(windowY, picture.height)};
+}
+
+void WindowDevice::State::push(Input input) {
+  input.time = clock.now();
+  pending.push_back(input);
+}
+
+void WindowDevice::State::end() {
+  if (!ended) {
+    ended = true;
+    sdl.HideWindow(window);  // gone at once, while the application shuts down
+  }
+}
+
+void WindowDevice::State::key(const SDL_KeyboardEvent& e) {
+  const SDL_Keycode sym = e.keysym.sym;
+  const bool ctrl = (e.keysym.mod & KMOD_CTRL) != 0;
+  const bool shift = (e.keysym.mod & KMOD_SHIFT) != 0;
+  if (sym == SDLK_F12) {
+    if (e.repeat == 0) {
+      try {
+        messages() << settings.title << ": picture written to " << pictures.write(display()) << "\n"
+                   << std::flush;
+      } catch (const PngError& error) {
+        messages() << settings.title << ": no picture: " << error.what() << "\n" << std::flush;
+      }
+    }
+    return;
+  }
+  if (ctrl) {
+    std::optional<KeyboardPen::Direction> direction;
+    switch (sym) {
+      case SDLK_q:
+        end();
+        return;
+      case SDLK_SPACE:
+        if (!penDown) {
+          push(pen.down(picture.width, picture.height));
+          push(pen.up(picture.width, picture.height));
+        }
+        return;
+      case SDLK_LEFT:
+        direction = KeyboardPen::Direction::Left;
+        break;
+      case SDLK_RIGHT:
+        direction = KeyboardPen::Direction::Right;
+        break;
+      case SDLK_UP:
+        direction = KeyboardPen::Direction::Up;
+        break;
+      case SDLK_DOWN:
+        direction = KeyboardPen::Direction::Down;
+        break;
+      default:
+        return;
+    }
+    pen.move(*direction, shift, picture.width, picture.height);
+    const int x = pen.x(picture.width, picture.height);
+    const int y = pen.y(picture.width, picture.height);
+    sdl.WarpMouseInWindow(window, x * scale + scale / 2, y * scale + scale / 2);
+    return;
+  }
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      push(Input::press(Key::Enter));
+      break;
+    case SDLK_ESCAPE:
+      push(Input::press(Key::Escape));
+      break;
+    case SDLK_TAB:
+      push(Input::press(Key::Tab));
+      break;
+    case SDLK_BACKSPACE:
+      push(Input::press(Key::Backspace));
+      break;
+    case SDLK_LEFT:
+      push(Input::press(Key::Left));
+      break;
+    case SDLK_RIGHT:
+      push(Input::press(Key::Right));
+      break;
+    case SDLK_UP:
+      push(Input::press(Key::Up));
+      break;
+    case SDLK_DOWN:
+      push(Input::press(Key::Down));
+      break;
+    default:
+      break;  // characters come as text
+  }
+}
+
+void WindowDevice::State::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      end();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          end();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          presentAll();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (penDown) {
+            penDown = false;
+            push(Input::pen(Input::Kind::PenUp, lastPen.x, lastPen.y));
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT && !penDown) {
+        const Point p = pointOf(e.button.x, e.button.y);
+        penDown = true;
+        lastPen = p;
+        pen.place(p.x, p.y, picture.width, picture.height);
+        push(Input::pen(Input::Kind::PenDown, p.x, p.y));
+      }
+      break;
+    case SDL_MOUSEMOTION: {
+      const Point p = pointOf(e.motion.x, e.motion.y);
+      if (penDown && p != lastPen) {
+        lastPen = p;
+        push(Input::pen(Input::Kind::PenMove, p.x, p.y));
+      }
+      pen.place(p.x, p.y, picture.width, picture.height);
+      break;
+    }
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && penDown) {
+        const Point p = pointOf(e.button.x, e.button.y);
+        penDown = false;
+        pen.place(p.x, p.y, picture.width, picture.height);
+        push(Input::pen(Input::Kind::PenUp, p.x, p.y));
+      }
+      break;
+    case SDL_KEYDOWN:
+      key(e.key);
+      break;
+    case SDL_TEXTINPUT:
+      for (const std::uint8_t c : latin1Of(e.text.text)) {
+        push(Input::press(Key::Character, c));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+WindowDevice::WindowDevice(DisplaySource display, WindowSettings settings) {
+  if (const std::string problem = windowProblem(); !problem.empty()) {
+    throw DeviceUnavailable(problem);
+  }
+  const Sdl& sdl = window::sdl();
+  sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The picture is drawn in memory and copied to the window: no OpenGL (and no threads of it).
+  sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (sdl.Init(SDL_INIT_VIDEO) != 0) {
+    const std::string why = sdl.GetError();
+    sdl.Quit();
+    throw DeviceUnavailable("SDL cannot start: " + why);
+  }
+  s_ = std::make_unique<State>(sdl);
+  State& s = *s_;
+  s.display = std::move(display);
+  s.pictures = PictureFiles(settings.pictureStem.empty() ? "picture" : settings.pictureStem);
+  s.settings = std::move(settings);
+  s.colours = coloursOf(s.settings.look);
+  s.picture = s.display ? s.display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
+  s.scale = s.chooseScale();
+  s.window =
+      sdl.CreateWindow(s.settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       s.picture.width * s.scale, s.picture.height * s.scale, 0);
+  if (s.window == nullptr) {
+    const std::string why = sdl.GetError();
+    sdl.Quit();
+    throw DeviceUnavailable("SDL cannot open a window: " + why);
+  }
+  try {
+    s.makeCanvas();
+  } catch (...) {
+    sdl.DestroyWindow(s.window);
+    sdl.Quit();
+    throw;
+  }
+  s.presentAll();
+}
+
+WindowDevice::~WindowDevice() {
+  s_->sdl.FreeSurface(s_->canvas);
+  s_->sdl.DestroyWindow(s_->window);
+  s_->sdl.Quit();
+}
+
+void WindowDevice::displayChanged() {
+  State& s = *s_;
+  if (!s.display) {
+    return;
+  }
+  DisplayImage now = s.display();
+  if (now.width != s.picture.width || now.height != s.picture.height) {
+    // The display turned: the window takes the picture's new shape.
+    s.picture = std::move(now);
+    s.scale = s.chooseScale();
+    s.sdl.SetWindowSize(s.window, s.picture.width * s.scale, s.picture.height * s.scale);
+    s.makeCanvas();
+    s.presentAll();
+    return;
+  }
+  const auto rowBytes = static_cast<std::size_t>((now.width + 7) / 8);
+  const auto differs = [&](int y) {
+    const auto* a =
+        now.bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(now.stride);
+    const auto* b = s.picture.bits.data() +
+                    static_cast<std::size_t>(y) * static_cast<std::size_t>(s.picture.stride);
+    return !std::equal(a, a + rowBytes, b);
+  };
+  int first = 0;
+  while (first < now.height && !differs(first)) {
+    ++first;
+  }
+  if (first == now.height) {
+    return;
+  }
+  int end = now.height;
+  while (end > first && !differs(end - 1)) {
+    --end;
+  }
+  s.picture = std::move(now);
+  s.paint(first, end);
+  s.present(first, end);
+}
+
+std::optional<Input> WindowDevice::next() {
+  State& s = *s_;
+  for (;;) {
+    if (!s.pending.empty()) {
+      const Input input = s.pending.front();
+      s.pending.pop_front();
+      return input;
+    }
+    if (s.ended) {
+      return std::nullopt;
+    }
+    SDL_Event e;
+    if (s.sdl.WaitEvent(&e) == 0) {
+      s.messages() << s.settings.title << ": the window's events failed: " << s.sdl.GetError()
+                   << "\n";
+      s.end();
+      continue;
+    }
+    s.handle(e);
+  }
+}
+
+std::uint32_t WindowDevice::now() const {
+  return s_->clock.now();
+}
+
+bool WindowDevice::ended() const {
+  return s_->ended && s_->pending.empty();
+}
+
+int WindowDevice::scale() const {
+  return s_->scale;
+}
+
+}  // namespace device::window
