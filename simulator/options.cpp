@@ -4,6 +4,8 @@
 #include <cctype>
 #include <set>
 
+#include "device/window/window_device.h"
+
 namespace simulator {
 
 namespace {
@@ -44,6 +46,22 @@ bool takeValue(const std::vector<std::string>& args, std::size_t& i, const std::
   return true;
 }
 
+// One of the words allowed, or an error naming them.
+void oneOf(const std::string& name, const std::optional<std::string>& value,
+           const std::vector<std::string>& allowed, std::string& error) {
+  if (!value || !error.empty()) {
+    return;
+  }
+  std::string list;
+  for (const std::string& a : allowed) {
+    if (*value == a) {
+      return;
+    }
+    list += (list.empty() ? "" : ", ") + a;
+  }
+  error = name + " " + *value + ": not one of " + list;
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -66,7 +84,20 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       o.noScribant = true;
     } else if (takeValue(args, i, "--script", o.script, error) ||
                takeValue(args, i, "--snap", o.snap, error) ||
-               takeValue(args, i, "--trace", o.trace, error)) {
+               takeValue(args, i, "--trace", o.trace, error) ||
+               takeValue(args, i, "--device", o.device, error) ||
+               takeValue(args, i, "--record", o.record, error) ||
+               takeValue(args, i, "--look", o.look, error)) {
+    } else if (std::optional<std::string> scale; takeValue(args, i, "--scale", scale, error)) {
+      if (scale && error.empty()) {
+        const bool digits =
+            scale->size() <= 2 && scale->find_first_not_of("0123456789") == std::string::npos;
+        o.scale = digits ? std::stoi(*scale) : 0;
+        if (o.scale < 1 || o.scale > device::window::kMaxScale) {
+          error = "--scale " + *scale + ": a whole number from 1 to " +
+                  std::to_string(device::window::kMaxScale);
+        }
+      }
     } else if (takeValue(args, i, "--fail", fault, error)) {
       if (fault) {
         o.faults.push_back(*fault);
@@ -80,6 +111,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   if (error.empty() && o.snap && !endsWithPng(*o.snap)) {
     error = "--snap " + *o.snap + ": the picture's file name must end in .png";
   }
+  oneOf("--device", o.device, {"window", "terminal", "headless"}, error);
+  oneOf("--look", o.look, {"panel", "classic"}, error);
   return parsed;
 }
 
@@ -93,9 +126,18 @@ std::string usage() {
 Runs the Latchet lock application on the simulated DOS pen computer, with the Scribant pen
 environment resident.
 
+The device: with --script the headless device plays the script; otherwise the desktop
+window where there is a display, else the terminal view where standard input and output are
+a terminal (docs/devices.md has their keys).
+
 Options:
   --script FILE       play FILE as the pen and keyboard input (the headless device); the
                       script language is described in docs/script.md
+  --device NAME       window, terminal or headless, instead of the choice above
+  --record FILE       write the pen and key input given, as a script that --script replays
+  --scale N           the window's scale, 1 to 16 (by default the largest that fits)
+  --look NAME         the window's colours: panel (black on the panel's grey-green, the
+                      default) or classic (black on white)
   --snap FILE.png     write a picture of the display when the program ends
   --trace FILE        write a line for every service call to FILE ("-": standard error)
   --fail SERVICE=CODE[@N]

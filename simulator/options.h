@@ -13,6 +13,10 @@ struct Options {
   std::optional<std::string> snap;    // --snap FILE.png: the display when the program ends
   std::optional<std::string> trace;   // --trace FILE, "-" for standard error
   std::vector<std::string> faults;    // --fail SERVICE=CODE[@N], in order
+  std::optional<std::string> device;  // --device window|terminal|headless; else the default rule
+  std::optional<std::string> record;  // --record FILE: the input given, as a script
+  int scale = 0;                      // --scale N: the window's scale; 0: the largest that fits
+  std::optional<std::string> look;    // --look panel|classic: the window's colours
   bool noScribant = false;            // --no-scribant: no environment resident
   bool help = false;
   bool version = false;

@@ -1,15 +1,22 @@
 #include "simulator/run.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "device/png.h"
+#include "device/recorder.h"
 #include "device/replace_file.h"
 #include "device/script.h"
 #include "device/script_player.h"
 #include "scribant/environment.h"
+#include "simulator/devices.h"
 #include "simulator/trace_file.h"
 
 namespace simulator {
@@ -19,6 +26,12 @@ namespace {
 int failure(const std::string& message, int status) {
   std::cerr << "latchet: " << message << "\n";
   return status;
+}
+
+// The application's name, from the program's file: the window's title and the pictures' names.
+std::string applicationName(const std::string& path) {
+  const std::string stem = std::filesystem::path(path).stem().string();
+  return stem.empty() ? "latchet" : stem;
 }
 
 }  // namespace
@@ -45,11 +58,9 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     } catch (const std::exception& e) {
       return failure(*o.script + ": " + e.what(), kUsageError);
     }
-  } else if (!o.noScribant) {
-    return failure(
-        "no input: give the pen and key input as a script with --script FILE "
-        "(see latchet --help and docs/script.md)",
-        kUsageError);
+  }
+  if (const std::string conflict = deviceConflict(o); !conflict.empty()) {
+    return failure(conflict, kUsageError);
   }
   scribant::FaultPlan faults;
   for (const std::string& spec : o.faults) {
@@ -75,11 +86,21 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       return failure(e.what(), kUsageError);
     }
   }
+  std::unique_ptr<std::ofstream> recordFile;
+  if (o.record && !o.noScribant) {
+    recordFile = std::make_unique<std::ofstream>(*o.record);
+    if (!*recordFile) {
+      return failure("--record: cannot write " + *o.record + ": " + std::strerror(errno),
+                     kUsageError);
+    }
+  }
 
   machine::Machine m(machine::Console::Mode::HostStdout);
   m.boot();
+  const std::string appName = applicationName(path);
   std::unique_ptr<scribant::Environment> env;
-  std::unique_ptr<device::ScriptPlayer> player;
+  OpenedDevice opened;
+  std::unique_ptr<device::Recorder> recorder;
   if (!o.noScribant) {
     env = std::make_unique<scribant::Environment>(m);
     env->faults() = faults;
@@ -87,20 +108,71 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     if (traceFile) {
       env->trace().setSink([&traceFile](const std::string& line) { traceFile->write(line); });
     }
-    player = std::make_unique<device::ScriptPlayer>(std::move(*script),
-                                                    [&m] { return scribant::displayImageOf(m); });
-    env->attach(player.get());
+    opened = openDevice(
+        o, script, [&m] { return scribant::displayImageOf(m); }, appName);
+    if (!opened.drawsOnTerminal) {
+      for (const std::string& reason : opened.reasons) {
+        failure(reason, 0);
+      }
+    }
+    if (!opened.device) {
+      if (recordFile) {
+        recordFile.reset();
+        std::filesystem::remove(*o.record);
+      }
+      if (o.device) {
+        return kUsageError;
+      }
+      return failure(
+          "no input: give the pen and key input as a script with --script FILE "
+          "(see latchet --help and docs/script.md)",
+          kUsageError);
+    }
+    device::Device* attached = opened.device.get();
+    if (recordFile) {
+      recorder = std::make_unique<device::Recorder>(
+          *opened.device, *recordFile,
+          "Input given to " + appName + " on the " + opened.name +
+              " device; replay it with: " + appName + " --script " + *o.record);
+      attached = recorder.get();
+    }
+    env->attach(attached);
+    if (opened.drawsOnTerminal) {
+      m.console().setMode(machine::Console::Mode::Capture);  // shown when the view is gone
+    }
   }
   m.loadProgram({path});
   machine::RunResult result;
+  std::string stopped;  // why the simulator stopped the run, if it did
   try {
     result = m.runProgram(entry);
   } catch (const device::SnapshotError& e) {
-    return failure(e.what(), kSimulatorFailure);
+    stopped = e.what();
   } catch (const TraceFileError& e) {
-    return failure(e.what(), kSimulatorFailure);
+    stopped = e.what();
   } catch (const machine::MachineFault& e) {
-    return failure(std::string("the machine stopped: ") + e.what(), kSimulatorFailure);
+    stopped = std::string("the machine stopped: ") + e.what();
+  }
+
+  // The terminal is given back before anything more is said on it.
+  if (env) {
+    env->attach(nullptr);
+  }
+  const bool recordFailed = recorder && (recorder->failed() || !recordFile->flush());
+  recorder.reset();
+  opened.device.reset();
+  if (opened.drawsOnTerminal) {
+    std::cout << m.console().captured() << std::flush;
+    for (const std::string& reason : opened.reasons) {
+      failure(reason, 0);
+    }
+  }
+  if (!stopped.empty()) {
+    return failure(stopped, kSimulatorFailure);
+  }
+  if (recordFailed) {
+    return failure("--record " + *o.record + ": the record could not be written whole",
+                   kSimulatorFailure);
   }
   try {
     if (traceFile) {
