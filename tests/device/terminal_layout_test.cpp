@@ -1,0 +1,127 @@
+// The terminal view's layout: the scale that fits, where the picture goes, the cells the pen
+// maps to and from, and the braille dots that show a picture.
+#include <gtest/gtest.h>
+
+#include "device/terminal/layout.h"
+
+namespace {
+
+using device::DisplayImage;
+using device::terminal::Cell;
+using device::terminal::Layout;
+using device::terminal::Point;
+
+TEST(TerminalLayout, FitsThePictureAtTheSmallestScaleAndCentresIt) {
+  struct Case {
+    int width, height, columns, rows;
+    int num, den;  // pixels a dot
+    int left, top, usedColumns, usedRows;
+  } cases[] = {
+      {640, 480, 160, 61, 2, 1, 0, 0, 160, 60},     // exactly two pixels a dot
+      {640, 480, 80, 24, 120, 23, 9, 0, 62, 23},    // the height decides: 480 / 92 dots
+      {640, 480, 200, 61, 2, 1, 20, 0, 160, 60},    // wider than needed: centred across
+      {480, 640, 160, 61, 8, 3, 35, 0, 90, 60},     // portrait
+      {640, 480, 320, 121, 1, 1, 0, 0, 320, 120},   // one pixel a dot
+      {640, 480, 480, 241, 2, 3, 0, 30, 480, 180},  // larger: a pixel is more than a dot
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " on " +
+                 std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    const auto l = Layout::fit(c.width, c.height, c.columns, c.rows);
+    ASSERT_TRUE(l.has_value());
+    EXPECT_EQ(l->scaleNumerator(), c.num);
+    EXPECT_EQ(l->scaleDenominator(), c.den);
+    EXPECT_EQ(l->left(), c.left);
+    EXPECT_EQ(l->top(), c.top);
+    EXPECT_EQ(l->columns(), c.usedColumns);
+    EXPECT_EQ(l->rows(), c.usedRows);
+    EXPECT_LE(l->left() + l->columns(), c.columns);
+    EXPECT_LE(l->top() + l->rows(), c.rows - 1);  // the status line stays free
+  }
+}
+
+TEST(TerminalLayout, ATerminalBelowTheMinimumIsTooSmall) {
+  for (const auto& [w, h] : {std::pair{640, 480}, std::pair{480, 640}}) {
+    const Cell need = Layout::minimumTerminal(w, h);
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    EXPECT_TRUE(Layout::fit(w, h, need.column, need.row).has_value());
+    EXPECT_FALSE(Layout::fit(w, h, need.column - 1, need.row).has_value());
+    EXPECT_FALSE(Layout::fit(w, h, need.column, need.row - 1).has_value());
+  }
+  EXPECT_EQ(Layout::minimumTerminal(640, 480), (Cell{40, 16}));
+  EXPECT_FALSE(Layout::fit(640, 480, 0, 0).has_value());
+  EXPECT_FALSE(Layout::fit(640, 480, 80, 1).has_value());  // the status line only
+}
+
+TEST(TerminalLayout, EveryCellOfThePictureMapsToAPointThatItShows) {
+  for (const auto& [columns, rows] :
+       {std::pair{160, 61}, std::pair{80, 24}, std::pair{480, 241}, std::pair{53, 29}}) {
+    const auto l = Layout::fit(640, 480, columns, rows);
+    ASSERT_TRUE(l.has_value());
+    for (int row = l->top(); row < l->top() + l->rows(); ++row) {
+      for (int column = l->left(); column < l->left() + l->columns(); ++column) {
+        const Point p = l->pointOf(Cell{column, row});
+        ASSERT_TRUE(p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 480);
+        ASSERT_EQ(l->cellOf(p), (Cell{column, row}))
+            << columns << "x" << rows << " cell " << column << "," << row;
+      }
+    }
+  }
+}
+
+TEST(TerminalLayout, CellsBesideThePictureGiveTheNearestPointOnItsEdge) {
+  const auto l = Layout::fit(640, 480, 200, 61);  // 20 columns free on either side
+  ASSERT_TRUE(l.has_value());
+  EXPECT_EQ(l->pointOf(Cell{0, 0}), (Point{0, 4}));
+  EXPECT_EQ(l->pointOf(Cell{199, 60}), (Point{639, 479}));
+  EXPECT_EQ(l->pointOf(Cell{100, 25}), (Point{322, 204}));
+  EXPECT_EQ(l->cellOf(Point{320, 200}), (Cell{100, 25}));
+}
+
+// A picture from rows of '#' (ink) and '.' (paper).
+DisplayImage picture(const std::vector<std::string>& rows) {
+  DisplayImage image =
+      DisplayImage::blank(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    for (std::size_t x = 0; x < rows[y].size(); ++x) {
+      image.setInk(static_cast<int>(x), static_cast<int>(y), rows[y][x] == '#');
+    }
+  }
+  return image;
+}
+
+TEST(BrailleCells, EachPixelIsItsDotAtOnePixelADot) {
+  // Dots 1, 2, 3, 7 down the left column, 4, 5, 6, 8 down the right.
+  const DisplayImage p = picture({"#.", ".#", "#.", ".#"});
+  const auto l = Layout::fit(2, 4, 1, 2);
+  ASSERT_TRUE(l.has_value());
+  ASSERT_EQ(l->scaleNumerator(), 1);
+  const auto cells = device::terminal::brailleCells(p, *l);
+  ASSERT_EQ(cells.size(), 1U);
+  EXPECT_EQ(cells[0], 0x01 | 0x10 | 0x04 | 0x80);
+}
+
+TEST(BrailleCells, ThinLinesStayVisibleDarkOnLightAndLightOnDark) {
+  // 8 x 16 pixels on one cell: each dot stands for 4 x 4 pixels.
+  std::vector<std::string> rows(16, std::string(8, '.'));
+  rows[5] = "########";  // a line of ink across paper: the second row of dots
+  std::vector<std::string> inverted(16, std::string(8, '#'));
+  inverted[9] = "........";  // a line of paper across ink: the third row of dots is paper
+  const auto l = Layout::fit(8, 16, 1, 2);
+  ASSERT_TRUE(l.has_value());
+  ASSERT_EQ(l->scaleNumerator(), 4);
+  EXPECT_EQ(device::terminal::brailleCells(picture(rows), *l)[0], 0x02 | 0x10);
+  EXPECT_EQ(device::terminal::brailleCells(picture(inverted), *l)[0], 0xFF & ~(0x04 | 0x20));
+  EXPECT_EQ(
+      device::terminal::brailleCells(picture(std::vector<std::string>(16, "########")), *l)[0],
+      0xFF);
+}
+
+TEST(BrailleCells, CharactersAreTheBraillePatternsAndASpaceForNone) {
+  EXPECT_EQ(device::terminal::brailleCharacter(0), " ");
+  EXPECT_EQ(device::terminal::brailleCharacter(0x01), "\u2801");
+  EXPECT_EQ(device::terminal::brailleCharacter(0xFF), "\u28FF");
+  EXPECT_EQ(device::terminal::brailleCharacter(0x47), "\u2847");
+}
+
+}  // namespace
