@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app_fixture.h"
-#include "device/input.h"
+#include "device/device.h"
 
 namespace app_test {
 namespace {
@@ -97,7 +97,7 @@ TEST_F(Loop, AFailedEventFetchAnsweredWithContinueFetchesAgainWithoutHandlingThe
 
 // Input for a whole session (lock, unlock, exit) that answers every notice with "Continue",
 // whenever one comes up.
-class ContinuingDevice final : public device::InputDevice {
+class ContinuingDevice final : public device::Device {
  public:
   explicit ContinuingDevice(scribant::Environment& env) : env_(env) {}
   std::optional<device::Input> next() override {
