@@ -207,6 +207,17 @@ std::optional<Environment::FoundForm> Environment::findForm(FORMID id) const {
   return std::nullopt;
 }
 
+const rsc::CanvasResource* Environment::findCanvasResource(WORD id) const {
+  for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+    for (const rsc::CanvasResource& c : it->second.file->canvasResources) {
+      if (c.id == id) {
+        return &c;
+      }
+    }
+  }
+  return nullptr;
+}
+
 void Environment::setDisplayOrientation(Orientation o) {
   displayOrientation_ = o;
   machine_.setDisplayLayout(layoutOf(o));

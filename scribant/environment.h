@@ -27,7 +27,8 @@ namespace scribant {
 
 namespace rsc {
 struct ResourceFile;
-}
+struct CanvasResource;
+}  // namespace rsc
 class ServiceCall;
 
 struct Options {
@@ -133,6 +134,8 @@ class Environment {
     std::size_t index;
   };
   std::optional<FoundForm> findForm(FORMID id) const;
+  // The canvas resource of the ID in the most recently opened file that holds one; null for none.
+  const rsc::CanvasResource* findCanvasResource(WORD id) const;
 
   // Loading and disposing of forms; the error code, or 0.
   WORD loadForm(FORMID id, WORD* window);

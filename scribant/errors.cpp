@@ -34,6 +34,8 @@ std::string_view describe(std::uint16_t code) {
       return "bad argument";
     case kFileError:
       return "file cannot be read";
+    case kCanvasNotFound:
+      return "canvas resource not found";
     default:
       return code <= 37 ? "C library error number" : "unknown code";
   }

@@ -22,6 +22,8 @@ inline constexpr std::uint16_t kNotProvided = 1012;      // this environment lac
 inline constexpr std::uint16_t kBadArgument = 1013;      // an argument makes no sense
 inline constexpr std::uint16_t kFileError = 1014;        // the file system refused, for a reason
                                                          // without a C library number below 38
+inline constexpr std::uint16_t kCanvasNotFound = 1020;   // no open resource file holds the
+                                                         // canvas resource a form shows
 
 // A short description of a code, for the trace.
 std::string_view describe(std::uint16_t code);

@@ -2,6 +2,7 @@
 
 #include "scribant/gfx/font.h"
 #include "scribant/gfx/painter.h"
+#include "scribant/gfx/picture.h"
 #include "scribant/gfx/wrap.h"
 
 namespace scribant {
@@ -63,6 +64,12 @@ void Screen::frame(const Box& inner, WORD frameType, int cornerDiameter) {
 
 void Screen::text(int x, int y, std::string_view bytes, WORD font, const PATTERNTYPE& pattern) {
   painter(machine_, clip_).text(x, y, bytes, gfx::fontById(font), toGfx(pattern));
+}
+
+void Screen::picture(int x, int y, int width, int height, int stride,
+                     std::span<std::uint8_t> rows) {
+  gfx::Painter p = painter(machine_, clip_);
+  gfx::drawPicture(p, x, y, gfx::Surface(rows, width, height, stride));
 }
 
 Screen::Saved Screen::save(const Box& box) const {

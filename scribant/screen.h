@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,9 @@ class Screen {
   void frame(const Box& inner, WORD frameType, int cornerDiameter = 0);
   // Text with its top-left at x, y: ink where the glyph and the pattern have a bit.
   void text(int x, int y, std::string_view bytes, WORD font, const PATTERNTYPE& pattern);
+  // A 1 bpp picture with its top-left at x, y: rows of stride bytes, the most significant bit
+  // leftmost, a set bit ink. Its pixels replace what was there, paper and ink alike.
+  void picture(int x, int y, int width, int height, int stride, std::span<std::uint8_t> rows);
 
   // What a box covers, to put back later.
   struct Saved {

@@ -1,12 +1,14 @@
 // Loading a form: its records are built in the environment's memory exactly as the program
 // reads them (the form record, the control array, the table of the form's static strings, the
-// list array), with a window and its record. Index 0 of the string table is the title; index i
-// the label of the control of index i; the lists' strings follow.
+// list array, the graphics and canvases), with a window and its record. Index 0 of the string
+// table is the title; index i the label of the control of index i; the lists' strings follow,
+// then the graphics' texts.
 #include <cstring>
 
 #include "scribant/environment.h"
 #include "scribant/errors.h"
 #include "scribant/forms/lists.h"
+#include "scribant/forms/pictures.h"
 #include "scribant/rsc/model.h"
 #include "scribant/string_table.h"
 
@@ -50,6 +52,8 @@ WORD Environment::loadForm(FORMID id, WORD* windowOut) {
     strings.push_back(c.label);
   }
   const WORD firstListString = addListStrings(source, strings);
+  const auto firstGraphicText = static_cast<WORD>(strings.size());
+  addGraphicTexts(source, strings);
   const std::vector<std::uint8_t> table = buildStringTable(strings);
   // One block each for the form record, its controls and its strings.
   const auto take = [&](std::size_t bytes) {
@@ -72,6 +76,10 @@ WORD Environment::loadForm(FORMID id, WORD* windowOut) {
   const FarPtr<RSCSTRINGTYPE> strs = tableBlock.as<RSCSTRINGTYPE>();
   const FarPtr<char> characters =
       tableBlock.byteOffset(static_cast<std::int32_t>(stringTableHead(strings.size()))).as<char>();
+
+  if (const WORD code = loadPictures(*this, source, firstGraphicText, record, f.blocks)) {
+    return fail(code);
+  }
 
   const Box bounds{source.rect.x, source.rect.y, source.rect.width, source.rect.height};
   const WORD handle = newWindow(bounds, id, record, f.blocks);

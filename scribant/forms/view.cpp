@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scribant/forms/lists.h"
+#include "scribant/forms/pictures.h"
 #include "scribant/string_table.h"
 
 namespace scribant {
@@ -87,6 +88,7 @@ void drawForm(Environment& env, const LoadedForm& f) {
                 kTitleFont, Screen::kSolid);
     screen.invert(bar);
   }
+  drawPictures(env, f);
   for (WORD i = 1; i <= r.numControls; ++i) {
     drawControl(env, f, i);
   }

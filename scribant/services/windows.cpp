@@ -106,7 +106,13 @@ void WINSETPATTERN(Environment& env, ServiceCall& call) {
   env.setPattern(call.pointer<PATTERNTYPE>(0).get());
 }
 
+// Text through the current pattern: ink only where a glyph and the pattern both have a bit, so
+// that text through the grey pattern shows grey.
 void WINPATTERNCHARS(Environment& env, ServiceCall& call) {
+  if (call.pointer<void>(0).isNull()) {
+    call.note("text is a null pointer; nothing drawn");
+    return;
+  }
   const std::string text = call.machine().memory().readText(call.pointer<void>(0), call.word(1));
   call.note([&] { return "\"" + text + "\""; });
   Box window;
