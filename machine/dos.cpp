@@ -1,6 +1,8 @@
 #include "machine/dos.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "machine/machine.h"
 #include "machine/memory_map.h"
@@ -15,19 +17,123 @@ std::string hexByte(unsigned v) {
   return text;
 }
 
+// The NUL-terminated path at DS:DX, or nothing when it has no end within kMaxPath bytes of its
+// segment.
+std::optional<std::string> pathAt(const Machine& m, FarAddr at) {
+  std::string path;
+  for (std::uint32_t off = at.offset(); off <= 0xFFFFU && path.size() <= Dos::kMaxPath; ++off) {
+    const auto c = m.memory().read8(linearOf(at.segment(), static_cast<std::uint16_t>(off)));
+    if (c == 0) {
+      return path;
+    }
+    path.push_back(static_cast<char>(c));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void Dos::install(Machine& machine) {
   memory_ = ParagraphAllocator(memory_map::kHeapStart, memory_map::kHeapEnd);
   outOfMemory_ = false;
+  files_.reset(machine.console());
+  faults_.clear();
   const FarAddr entry(memory_map::kDos, 0x0000);
   machine.traps().install(entry, "DOS interrupt 21h", [this](Machine& m) { interrupt21(m); });
   machine.setVector(kVector, entry);
 }
 
+void Dos::injectFileFault(std::uint8_t function, std::uint16_t error, std::uint16_t count) {
+  faults_.push_back(FileFault{function, error, count});
+}
+
+std::optional<Dos::FileFault> Dos::takeFault(std::uint8_t function) {
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->function == function) {
+      const FileFault f = *it;
+      faults_.erase(it);
+      return f;
+    }
+  }
+  return std::nullopt;
+}
+
+bool Dos::fileFunction(Machine& m, bool& carry) {
+  Registers& r = m.regs();
+  const std::uint8_t function = r.ah();
+  if (function < 0x3C || function > 0x42 || function == 0x41) {
+    return false;
+  }
+  DosResult result;
+  const auto fault = takeFault(function);
+  std::uint16_t count = r.cx;
+  if (fault && fault->error != 0) {
+    result.error = fault->error;
+  } else {
+    if (fault && fault->count < count) {
+      count = fault->count;
+    }
+    switch (function) {
+      case 0x3C:  // create the file at DS:DX with the attributes in CX
+      case 0x3D: {  // open the file at DS:DX with the access in AL
+        const auto path = pathAt(m, FarAddr(r.ds, r.dx));
+        const DriveMap::Resolved host = path ? drives_.resolve(*path) : DriveMap::Resolved{};
+        if (!path || path->empty() || host.hostPath.empty()) {
+          result.error = host.dosError != 0 ? host.dosError : dos_error::kPathNotFound;
+        } else {
+          result = function == 0x3C ? files_.create(host.hostPath, r.cx)
+                                    : files_.open(host.hostPath, r.al());
+        }
+        if (result.error == 0) {
+          r.ax = static_cast<std::uint16_t>(result.value);
+        }
+        break;
+      }
+      case 0x3E:  // close handle BX
+        result = files_.close(r.bx);
+        break;
+      case 0x3F:  // read CX bytes from handle BX into DS:DX
+        result = files_.read(r.bx, m.memory().segmentBytes(FarAddr(r.ds, r.dx), count));
+        if (result.error == 0) {
+          r.ax = static_cast<std::uint16_t>(result.value);
+        }
+        break;
+      case 0x40: {  // write CX bytes from DS:DX to handle BX
+        const auto& memory = m.memory();
+        result = files_.write(r.bx, memory.segmentBytes(FarAddr(r.ds, r.dx), count));
+        if (result.error == 0) {
+          r.ax = static_cast<std::uint16_t>(result.value);
+        }
+        break;
+      }
+      case 0x42: {  // move handle BX's position by CX:DX from the origin in AL; DX:AX the new one
+        const auto offset = static_cast<std::int32_t>((std::uint32_t{r.cx} << 16) | r.dx);
+        result = files_.seek(r.bx, offset, r.al());
+        if (result.error == 0) {
+          r.ax = static_cast<std::uint16_t>(result.value);
+          r.dx = static_cast<std::uint16_t>(result.value >> 16);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (result.error != 0) {
+    r.ax = result.error;
+    carry = true;
+  }
+  return true;
+}
+
 void Dos::interrupt21(Machine& m) {
   Registers& r = m.regs();
   bool carry = false;
+  if (fileFunction(m, carry)) {
+    m.returnFromInterrupt();
+    r.setCarry(carry);
+    return;
+  }
   switch (r.ah()) {
     case 0x09: {  // display the string at DS:DX, up to the "$"
       const FarAddr text(r.ds, r.dx);

@@ -132,6 +132,7 @@ void Machine::FarCall::wrongReturn(std::uint16_t spExpected, const char* callee)
 }
 
 void Machine::terminate(int status) {
+  dos_.files().closeFiles();  // DOS closes the files of a process that ends
   throw ProcessExit{status & 0xFF};
 }
 
@@ -169,6 +170,7 @@ void Machine::loadProgram(const std::vector<std::string>& args) {
   crt_.stdoutBuffer.clear();
   crt_.errnoValue = 0;
   callDepth_ = 0;
+  dos_.files().closeFiles();  // a new process starts with the standard devices only
 
   // The C start-up's argv: the strings, then the vector of far pointers and a null.
   std::size_t bytes = (args.size() + 1) * 4;

@@ -1,7 +1,7 @@
 #include "scribant/environment.h"
 
 #include <algorithm>
-#include <cctype>
+#include <iostream>
 #include <stdexcept>
 
 #include "gate/protocol.h"
@@ -42,24 +42,15 @@ std::uint8_t chooseVector(const machine::Machine& m, const Options& options) {
   throw std::runtime_error("every vector from 60h to 67h is in use");
 }
 
-// The drive map keyed by upper-case letters, as DOS names drives.
-Options normalised(Options options) {
-  std::map<char, std::string> drives;
-  for (auto& [letter, directory] : options.drives) {
-    drives[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] =
-        std::move(directory);
-  }
-  options.drives = std::move(drives);
-  return options;
-}
-
 }  // namespace
 
 Environment::Environment(machine::Machine& m, Options options)
     : machine_(m),
-      options_(normalised(std::move(options))),
+      options_(std::move(options)),
       block_(takeBlock(m, options_.residentParagraphs)),
+      heapBlock_(takeBlock(m, options_.heapParagraphs)),
       heap_(m, block_, static_cast<std::uint16_t>(block_ + options_.residentParagraphs)),
+      programHeap_(m, heapBlock_, static_cast<std::uint16_t>(heapBlock_ + options_.heapParagraphs)),
       queue_(options_.queueCapacity),
       keyboardUi_(options_.keyboardUiEnabled) {
   installResident();
@@ -67,6 +58,7 @@ Environment::Environment(machine::Machine& m, Options options)
 
 Environment::~Environment() {
   machine_.traps().remove(entryPoint());
+  machine_.residentMemory().release(heapBlock_);
   machine_.residentMemory().release(block_);
 }
 
@@ -187,12 +179,28 @@ WORD Environment::openResourceFile(std::unique_ptr<rsc::ResourceFile> file, std:
     return 0;
   }
   const WORD id = nextFile_++;
-  files_[id] = OpenFile{std::move(file), std::move(path)};
+  files_[id] = OpenFile{std::move(file), std::move(path), {}};
   return id;
 }
 
 bool Environment::closeResourceFile(WORD id) {
-  return files_.erase(id) == 1;
+  const auto it = files_.find(id);
+  if (it == files_.end()) {
+    return false;
+  }
+  for (const auto& [resource, block] : it->second.strings) {
+    heap_.release(block);
+  }
+  files_.erase(it);
+  return true;
+}
+
+void Environment::diagnose(const std::string& line) const {
+  if (options_.diagnostics) {
+    options_.diagnostics(line);
+  } else {
+    std::cerr << line << "\n" << std::flush;
+  }
 }
 
 std::optional<Environment::FoundForm> Environment::findForm(FORMID id) const {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,11 +37,14 @@ struct Options {
   std::optional<std::uint8_t> vector;
   bool keyboardUiEnabled = true;  // the keyboard user interface at power-on
   std::size_t queueCapacity = EventQueue::kDefaultCapacity;
-  // The paragraphs of resident memory the environment takes for its records (64 KiB each).
-  std::uint16_t residentParagraphs = 0x2000;
-  // DOS drive letters and the host directories they stand for ('C' -> "/home/me/dos").
-  // Paths without a drive letter are host paths as they stand.
-  std::map<char, std::string> drives;
+  // The paragraphs (16 bytes each) of resident memory the environment takes for its records.
+  std::uint16_t residentParagraphs = 0x1800;
+  // The paragraphs of the program heap, a second block of resident memory, from which
+  // MSALLOCATE gives the program its blocks.
+  std::uint16_t heapParagraphs = 0x1400;
+  // Where the environment writes a line about a resource file it refuses as damaged (standard
+  // error when empty). Resource files are found through the machine's drive map (Dos::drives).
+  std::function<void(const std::string&)> diagnostics;
 };
 
 // Pen tracking of a control by the default form handling.
@@ -82,6 +86,10 @@ class Environment {
   FaultPlan& faults() { return faults_; }
   EventQueue& queue() { return queue_; }
   ResidentHeap& heap() { return heap_; }
+  // The program heap: MSALLOCATE's blocks, never given back while the environment is resident.
+  ResidentHeap& programHeap() { return programHeap_; }
+  // Its first segment and its size in paragraphs.
+  std::uint16_t programHeapSegment() const { return heapBlock_; }
   const Options& options() const { return options_; }
 
   // The state a test or a tool may look at.
@@ -136,6 +144,13 @@ class Environment {
   std::optional<FoundForm> findForm(FORMID id) const;
   // The canvas resource of the ID in the most recently opened file that holds one; null for none.
   const rsc::CanvasResource* findCanvasResource(WORD id) const;
+  // The string table of that resource ID from the most recently opened file that holds one,
+  // loaded into the environment's memory as an RSCSTRINGTYPE on first use and kept until its
+  // file is closed; null and the error code in *error when there is none.
+  FarPtr<RSCSTRINGTYPE> stringResource(WORD id, WORD* error);
+
+  // A line about a resource file the environment refuses, for the person running it.
+  void diagnose(const std::string& line) const;
 
   // Loading and disposing of forms; the error code, or 0.
   WORD loadForm(FORMID id, WORD* window);
@@ -169,9 +184,11 @@ class Environment {
   machine::Machine& machine_;
   Options options_;
   std::uint8_t vector_ = 0;
-  std::uint16_t block_ = 0;  // the first segment of its resident block
+  std::uint16_t block_ = 0;      // the first segment of its resident block
+  std::uint16_t heapBlock_ = 0;  // the first segment of the program heap
   machine::FarAddr header_;
   ResidentHeap heap_;
+  ResidentHeap programHeap_;
   EventQueue queue_;
   Trace trace_;
   FaultPlan faults_;
@@ -192,6 +209,7 @@ class Environment {
   struct OpenFile {
     std::unique_ptr<rsc::ResourceFile> file;
     std::string path;
+    std::map<WORD, machine::FarAddr> strings;  // the string tables loaded, by resource ID
   };
   std::map<WORD, OpenFile> files_;
   WORD nextFile_ = 1;

@@ -36,6 +36,12 @@ std::string_view describe(std::uint16_t code) {
       return "file cannot be read";
     case kCanvasNotFound:
       return "canvas resource not found";
+    case kResourceNotFound:
+      return "resource not found";
+    case kNotRegularFile:
+      return "not a regular file";
+    case kResourceTooLarge:
+      return "resource too large";
     default:
       return code <= 37 ? "C library error number" : "unknown code";
   }

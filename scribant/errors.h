@@ -22,6 +22,9 @@ inline constexpr std::uint16_t kNotProvided = 1012;      // this environment lac
 inline constexpr std::uint16_t kBadArgument = 1013;      // an argument makes no sense
 inline constexpr std::uint16_t kFileError = 1014;        // the file system refused, for a reason
                                                          // without a C library number below 38
+inline constexpr std::uint16_t kResourceNotFound = 1015;  // no open resource file holds it
+inline constexpr std::uint16_t kNotRegularFile = 1016;    // a device, FIFO or socket, not a file
+inline constexpr std::uint16_t kResourceTooLarge = 1017;  // it does not fit one 64 KiB segment
 inline constexpr std::uint16_t kCanvasNotFound = 1020;   // no open resource file holds the
                                                          // canvas resource a form shows
 

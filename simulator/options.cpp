@@ -62,6 +62,22 @@ void oneOf(const std::string& name, const std::optional<std::string>& value,
   error = name + " " + *value + ": not one of " + list;
 }
 
+// "C=DIR": the drive, or the reason it is refused.
+std::string addDrive(const std::string& spec, std::vector<std::pair<char, std::string>>& drives) {
+  const char letter = spec.empty() ? '\0' : static_cast<char>(std::toupper(
+                                                 static_cast<unsigned char>(spec[0])));
+  if (spec.size() < 3 || letter < 'A' || letter > 'Z' || spec[1] != '=') {
+    return "--drive " + spec + ": give a drive letter and a directory, as in --drive C=dos/c";
+  }
+  for (const auto& [mapped, directory] : drives) {
+    if (mapped == letter) {
+      return "--drive " + spec + ": drive " + std::string(1, letter) + ": is mapped twice";
+    }
+  }
+  drives.emplace_back(letter, spec.substr(2));
+  return {};
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -71,9 +87,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   std::set<std::string> given;  // the options seen, by their long name
   for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
     std::optional<std::string> fault;
+    std::optional<std::string> drive;
     const std::string name = args[i] == "-h" ? "--help" : optionName(args[i]);
-    if (name.rfind("--", 0) == 0 && name != "--fail" && !given.insert(name).second) {
-      error = name + " is given twice (only --fail may be repeated)";
+    if (name.rfind("--", 0) == 0 && name != "--fail" && name != "--drive" &&
+        !given.insert(name).second) {
+      error = name + " is given twice (only --fail and --drive may be repeated)";
       break;
     }
     if (args[i] == "--help" || args[i] == "-h") {
@@ -101,6 +119,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     } else if (takeValue(args, i, "--fail", fault, error)) {
       if (fault) {
         o.faults.push_back(*fault);
+      }
+    } else if (takeValue(args, i, "--drive", drive, error)) {
+      if (drive && error.empty()) {
+        error = addDrive(*drive, o.drives);
       }
     } else if (args[i].rfind("-", 0) == 0) {
       error = "unknown option " + args[i];
@@ -143,10 +165,14 @@ Options:
   --fail SERVICE=CODE[@N]
                       make SERVICE fail with error CODE on every call, or only on its Nth
                       call; may be given more than once
+  --drive LETTER=DIR  DOS drive LETTER: is the host directory DIR, for the program's files and
+                      its resource files; may be given once for each drive. Without it, C:
+                      is the current directory. A DOS path never leads out of its drive's
+                      directory; a path without a drive letter is the host's, as it stands
   --no-scribant       boot with no environment resident
   --help              show this text
   --version           show the version
-Each option but --fail may be given once.
+Each option but --fail and --drive may be given once.
 
 Exit status: the program's own (0 after a normal end; 255 when no environment is found; the
 initialisation error's code otherwise), 2 for a bad command line or script (nothing runs),

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace simulator {
@@ -17,6 +18,9 @@ struct Options {
   std::optional<std::string> record;  // --record FILE: the input given, as a script
   int scale = 0;                      // --scale N: the window's scale; 0: the largest that fits
   std::optional<std::string> look;    // --look panel|classic: the window's colours
+  // --drive LETTER=DIR: DOS drives (upper-case letters) and their host directories, in order.
+  // Drive C: is the current directory unless one of them maps it.
+  std::vector<std::pair<char, std::string>> drives;
   bool noScribant = false;            // --no-scribant: no environment resident
   bool help = false;
   bool version = false;

@@ -68,6 +68,27 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       return failure("--fail " + spec + ": " + *problem, kUsageError);
     }
   }
+  // The drive map: the directories given, C: the current directory unless given.
+  std::vector<std::pair<char, std::string>> drives;
+  bool haveC = false;
+  for (const auto& [letter, directory] : o.drives) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(directory, ec);
+    if (!std::filesystem::is_directory(status)) {
+      const std::string why = std::filesystem::exists(status) ? "not a directory"
+                              : ec && ec != std::errc::no_such_file_or_directory
+                                  ? ec.message()
+                                  : "no such directory";
+      return failure("--drive " + std::string(1, letter) + "=" + directory + ": " + why,
+                     kUsageError);
+    }
+    drives.emplace_back(letter, std::filesystem::absolute(directory, ec).lexically_normal().string());
+    haveC = haveC || letter == 'C';
+  }
+  if (!haveC) {
+    std::error_code ec;
+    drives.emplace_back('C', std::filesystem::current_path(ec).string());
+  }
   // The picture of the end gets its file now, so that a name that cannot be written is
   // refused before the run; it is put in place when the program has ended.
   std::unique_ptr<device::ReplacingFile> snapFile;
@@ -98,6 +119,9 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
   machine::Machine m(machine::Console::Mode::HostStdout);
   m.boot();
   const std::string appName = applicationName(path);
+  for (const auto& [letter, directory] : drives) {
+    m.dos().drives().map(letter, directory);
+  }
   std::unique_ptr<scribant::Environment> env;
   OpenedDevice opened;
   std::unique_ptr<device::Recorder> recorder;

@@ -139,4 +139,27 @@ void SetDisplayOrientation(WORD orientation);
 BOOLEAN DisplayNotice(FarPtr<const char> message, FarPtr<const char> button1,
                       FarPtr<const char> button2);
 
+/* --- Resource strings, files and the console ------------------------------------------------ */
+
+/* String stringIndex (from 0) of the string-table resource rscId, NUL-terminated, as the
+   environment keeps it (valid while the resource file that holds it is open); null when there
+   is no such resource (apiError then holds the environment's code, which this verb does not
+   clear first) or no such string (apiError 0). */
+FarPtr<char> GetRscString(WORD rscId, WORD stringIndex);
+/* The whole file at path (a DOS path: with a drive letter through the drive map) in a block
+   that MSALLOCATE gives and the caller keeps; exactly the file's bytes, no terminator added.
+   apiError 0 on success. On failure null and apiError the reason: the open's error number
+   (2 no such file, 13 permission denied: a directory too), the environment's code when there is
+   no memory, 27 (file too large) for a file of 65,536 bytes or more (nothing is allocated), or
+   the read's error number, 5 (input/output error) when it came back short. */
+FarPtr<void> ReadFile(FarPtr<const char> path);
+/* Replaces the file at path with the text's bytes (no NUL, no newline added), creating it with
+   ordinary, writable attributes when it does not exist. apiError 0 on success; otherwise the
+   error number of the open, of the write (5 when it wrote less), or of the close. */
+void WriteFile(FarPtr<const char> path, FarPtr<const char> text);
+/* Writes the text straight to the DOS console, past the C library's buffered output, up to its
+   first "$" (DOS function 09h); no newline is added. The text must be in writable memory: its NUL
+   is replaced by "$" for the call and put back after it. Leaves apiError. */
+void Print(FarPtr<char> text);
+
 #endif

@@ -1,5 +1,5 @@
-// Services this environment takes and answers but does not carry out yet: fields, resource
-// strings, the allocator and the insertion point.
+// Services this environment takes and answers but does not carry out yet: fields and the
+// insertion point.
 #include "scribant/services/services.h"
 
 namespace scribant::services {
@@ -12,11 +12,8 @@ namespace scribant::services {
 NOT_PROVIDED(INSPTENABLE)
 NOT_PROVIDED(FRMGETFIELDINDEX)
 NOT_PROVIDED(FRMGETFIELDPTR)
-NOT_PROVIDED(RSCGETRESOURCE)
-NOT_PROVIDED(RSCGETRESOURCESTRING)
 NOT_PROVIDED(FLDDRAWFIELD)
 NOT_PROVIDED(FLDERASEFIELD)
-NOT_PROVIDED(MSALLOCATE)
 NOT_PROVIDED(FLDGETINTEGERVALUE)
 NOT_PROVIDED(FLDGETSTRINGVALUE)
 NOT_PROVIDED(FLDSETINTEGERVALUE)

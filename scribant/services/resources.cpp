@@ -1,16 +1,17 @@
 // Resource files: opened by path (a plain resource file, or a program file that carries its
-// resources appended), closed by the ID the open gave.
+// resources appended), closed by the ID the open gave; string-table resources from the open
+// files, and the strings of any string table.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 
 #include "scribant/errors.h"
 #include "scribant/rsc/decode.h"
 #include "scribant/rsc/model.h"
 #include "scribant/services/services.h"
+#include "scribant/string_table.h"
 
 namespace scribant::services {
 
@@ -18,35 +19,19 @@ namespace {
 
 constexpr int kLastLibraryError = 37;
 
-// A DOS path with a drive letter goes through the drive map; any other path is the host's.
-std::optional<std::string> hostPath(const Environment& env, const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
-    const auto it = env.options().drives.find(drive);
-    if (it == env.options().drives.end()) {
-      return std::nullopt;
-    }
-    std::string rest = path.substr(2);
-    for (char& c : rest) {
-      if (c == '\\') {
-        c = '/';
-      }
-    }
-    if (!rest.empty() && rest.front() == '/') {
-      rest.erase(0, 1);
-    }
-    return it->second + "/" + rest;
-  }
-  return path;
-}
+// The largest resource file the environment reads, program files with their resources
+// appended included.
+constexpr std::size_t kMaxResourceFileBytes = std::size_t{64} << 20;
 
 WORD fromErrno(int error) {
   return error > 0 && error <= kLastLibraryError ? static_cast<WORD>(error) : errors::kFileError;
 }
 
-// The whole file, or the error code for why it cannot be read.
+// The whole file, or the error code for why it cannot be read. Only a regular file is read: a
+// directory, a device, a FIFO or a socket is refused without reading from it (opening does not
+// wait for a FIFO's writer), and so is a file larger than kMaxResourceFileBytes.
 WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     return fromErrno(errno);
   }
@@ -56,6 +41,10 @@ WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     code = fromErrno(errno);
   } else if (S_ISDIR(info.st_mode)) {
     code = fromErrno(EISDIR);
+  } else if (!S_ISREG(info.st_mode)) {
+    code = errors::kNotRegularFile;
+  } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxResourceFileBytes) {
+    code = fromErrno(EFBIG);
   } else {
     std::vector<std::uint8_t> buffer(65536);
     for (;;) {
@@ -68,6 +57,10 @@ WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
         break;
       }
       if (n == 0) {
+        break;
+      }
+      if (bytes.size() + static_cast<std::size_t>(n) > kMaxResourceFileBytes) {
+        code = fromErrno(EFBIG);  // it grew while it was read
         break;
       }
       bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
@@ -102,22 +95,30 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
     return;
   }
   call.note([&] { return "path \"" + path + "\""; });
-  const auto host = hostPath(env, path);
+  const machine::DriveMap::Resolved host = call.machine().dos().drives().resolve(path);
   if (!host) {
-    call.note("no such drive");
+    call.note("no such drive, or a path that climbs out of its drive");
     call.writeError(ENOENT);
     return;
   }
   std::vector<std::uint8_t> bytes;
-  if (const WORD code = readFile(*host, bytes); code != 0) {
-    call.note([&] { return "cannot read " + *host; });
+  if (const WORD code = readFile(host.hostPath, bytes); code != 0) {
+    call.note([&] { return "cannot read " + host.hostPath; });
     call.writeError(code);
     return;
   }
   rsc::DecodeResult decoded = rsc::decode(bytes);
   if (!decoded) {
-    call.note([&] { return decoded.error().message; });
-    call.writeError(fromDecodeError(decoded.error().kind));
+    const rsc::DecodeError& error = decoded.error();
+    call.note([&] { return error.message; });
+    if (error.kind != rsc::DecodeErrorKind::NotResourceFile) {
+      // A file that is meant to hold resources but cannot be used: the person running the
+      // program learns which and why, trace or no trace.
+      const std::string shown = host.hostPath == path ? path : path + " (" + host.hostPath + ")";
+      env.diagnose("Scribant: resource file " + shown + " refused, " + rsc::toString(error.kind) +
+                   ": " + error.message);
+    }
+    call.writeError(fromDecodeError(error.kind));
     return;
   }
   if (decoded.block().appended) {
@@ -135,6 +136,46 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
 
 void RSCCLOSERESOURCEFILE(Environment& env, ServiceCall& call) {
   call.writeError(env.closeResourceFile(call.word(0)) ? 0 : errors::kBadFileId);
+}
+
+void RSCGETRESOURCE(Environment& env, ServiceCall& call) {
+  const WORD id = call.word(0);
+  const FarPtr<WORD> size = call.pointer<WORD>(1);
+  WORD error = 0;
+  const FarPtr<RSCSTRINGTYPE> table = env.stringResource(id, &error);
+  // The out word receives the resource's size in bytes (0 when there is none).
+  const WORD bytes = table.isNull() ? 0 : stringTableSize(table);
+  if (size.isNull()) {
+    call.note("outWord is a null pointer; the size is not written");
+  } else {
+    size.set(bytes);
+  }
+  if (table.isNull()) {
+    call.note([&] { return "no string table " + std::to_string(id) + " in the open files"; });
+  }
+  call.returnPointer(table);
+  call.writeError(error);
+}
+
+void RSCGETRESOURCESTRING(Environment&, ServiceCall& call) {
+  const FarPtr<RSCSTRINGTYPE> table = call.pointer<RSCSTRINGTYPE>(0);
+  const WORD index = call.word(1);
+  const FarPtr<WORD> length = call.pointer<WORD>(2);
+  const TableString found = findTableString(table, index);
+  if (found.problem != nullptr) {
+    call.note(found.problem);
+  } else {
+    call.note([&] {
+      return "\"" +
+             call.machine().memory().readText(found.text.as<void>(), found.length) + "\"";
+    });
+  }
+  if (length.isNull()) {
+    call.note("length is a null pointer; the length is not written");
+  } else {
+    length.set(found.length);
+  }
+  call.returnPointer(found.text);
 }
 
 }  // namespace scribant::services

@@ -50,7 +50,7 @@ class AppTest : public ::testing::Test {
             scribant::Options options = {}) {
     env.reset();
     m.boot();
-    options.drives['C'] = drive.string();
+    m.dos().drives().map('C', drive.string());
     env = std::make_unique<scribant::Environment>(m, options);
     m.loadProgram(args);
   }

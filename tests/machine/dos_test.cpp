@@ -144,7 +144,7 @@ TEST_F(Dos, FreedMemoryIsGivenOutAgain) {
 
 TEST_F(Dos, AFunctionThisMachineDoesNotProvideFaults) {
   crt::REGS r{};
-  r.h.ah = 0x3D;
+  r.h.ah = 0x41;  // delete a file
   EXPECT_THROW(crt::intdos(&r, &r), MachineFault);
 }
 

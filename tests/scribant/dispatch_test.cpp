@@ -44,7 +44,8 @@ TEST_F(Dispatch, InstallsAtTheFirstFreeVectorWithTheHandlerHeader) {
   EXPECT_EQ(env->entryPoint(), header.byteOffset(2));
   EXPECT_EQ(m.memory().readText(header.byteOffset(4), 12), std::string("\x0BTavolan API"));
   scribant::Options small;
-  small.residentParagraphs = 0x400;
+  small.residentParagraphs = 0x100;
+  small.heapParagraphs = 0x40;
   scribant::Environment second(m, small);
   EXPECT_EQ(second.vector(), 0x61);
   scribant::Options at65 = small;

@@ -201,12 +201,11 @@ TEST_F(Resources, AFormStaysLoadedWhenItsFileIsClosed) {
 
 class Drives : public EnvironmentTest {
  protected:
-  virtual char letter() const { return 'C'; }
-  scribant::Options options() override {
-    scribant::Options o;
-    o.drives[letter()] = dir.path().string();
-    return o;
+  void SetUp() override {
+    EnvironmentTest::SetUp();
+    m.dos().drives().map(letter(), dir.path().string());
   }
+  virtual char letter() const { return 'C'; }
   TempDir dir;
 };
 
