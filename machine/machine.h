@@ -71,6 +71,7 @@ class Machine {
   TrapTable& traps() { return traps_; }
   Console& console() { return console_; }
   Dos& dos() { return dos_; }
+  const Dos& dos() const { return dos_; }
   CrtState& crt() { return crt_; }
   // The memory that resident programs take for themselves before the program is loaded.
   ParagraphAllocator& residentMemory() { return resident_; }

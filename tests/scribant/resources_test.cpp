@@ -1,7 +1,10 @@
 // Resource files: opened by path (plain, or appended to a program file, through the drive map
 // for DOS paths), refused with the code that says why, closed by ID; forms are found in the most
 // recently opened file that holds them and stay loaded when their file is closed.
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -49,6 +52,12 @@ void putWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t val
 
 class Resources : public EnvironmentTest {
  protected:
+  scribant::Options options() override {
+    scribant::Options o;
+    o.diagnostics = [this](const std::string& line) { diagnostics.push_back(line); };
+    return o;
+  }
+
   // The title of a loaded form, from its string table.
   std::string titleOf(FORMID id) {
     std::string title;
@@ -87,6 +96,7 @@ class Resources : public EnvironmentTest {
   }
 
   TempDir dir;
+  std::vector<std::string> diagnostics;  // the lines for the person running the program
 };
 
 TEST_F(Resources, OpensAPlainFileAndAProgramFileWithResourcesAppended) {
@@ -114,26 +124,80 @@ TEST_F(Resources, RefusesAFileItCannotUseWithTheCodeThatSaysWhy) {
     const char* what;
     std::string path;
     WORD code;
+    const char* diagnostic;  // what the one line on standard error says, or nothing
   } cases[] = {
-      {"missing", dir.file("none.rsc"), ENOENT},
-      {"in a missing directory", dir.file("none/forms.rsc"), ENOENT},
-      {"a directory", dir.path().string(), EISDIR},
-      {"empty", dir.write("empty.rsc", std::string_view()), errors::kNotResourceFile},
-      {"not resources", dir.write("text.rsc", text), errors::kNotResourceFile},
-      {"a newer major version", dir.write("newer.rsc", newer), errors::kResourceVersion},
-      {"cut short", dir.write("cut.rsc", damaged), errors::kResourceDamaged},
-      {"a count past the end", dir.write("count.rsc", badCount), errors::kResourceDamaged},
+      {"missing", dir.file("none.rsc"), ENOENT, nullptr},
+      {"in a missing directory", dir.file("none/forms.rsc"), ENOENT, nullptr},
+      {"a directory", dir.path().string(), EISDIR, nullptr},
+      {"empty", dir.write("empty.rsc", std::string_view()), errors::kNotResourceFile, nullptr},
+      {"not resources", dir.write("text.rsc", text), errors::kNotResourceFile, nullptr},
+      {"a newer major version", dir.write("newer.rsc", newer), errors::kResourceVersion,
+       "unsupported version: offset 4: "},
+      {"cut short", dir.write("cut.rsc", damaged), errors::kResourceDamaged,
+       "damaged resource file: offset 8: "},
+      {"a count past the end", dir.write("count.rsc", badCount), errors::kResourceDamaged,
+       "damaged resource file: offset 14: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    diagnostics.clear();
+    WORD error = 0;
+    EXPECT_EQ(open(c.path, &error), 0);
+    EXPECT_EQ(error, c.code);
+    EXPECT_EQ(env->trace().entries().back().error, c.code);
+    if (c.diagnostic == nullptr) {
+      EXPECT_TRUE(diagnostics.empty()) << diagnostics.front();
+    } else {
+      ASSERT_EQ(diagnostics.size(), 1U);
+      EXPECT_EQ(diagnostics[0].rfind("Scribant: resource file " + c.path + " refused, " +
+                                         c.diagnostic,
+                                     0),
+                0U)
+          << diagnostics[0];
+    }
+  }
+  EXPECT_EQ(env->openResourceFiles(), 0U);
+  // A failure takes no ID: the next file opened is the first.
+  EXPECT_EQ(open(TEST_FORMS_RSC), 1);
+}
+
+TEST_F(Resources, OnlyARegularFileOfAtMost64MiBIsRead) {
+  const std::string fifo = dir.file("fifo.rsc");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // nobody writes: reading it would wait forever
+  const std::string large = dir.write("large.rsc", oneForm(0x100, "Large"));
+  std::filesystem::resize_file(large, (std::size_t{64} << 20) + 1);  // sparse: costs no disk
+  struct Case {
+    const char* what;
+    std::string path;
+    WORD code;
+  } cases[] = {
+      {"a FIFO", fifo, errors::kNotRegularFile},
+      {"a device", "/dev/zero", errors::kNotRegularFile},
+      {"a file of 64 MiB and a byte", large, EFBIG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WORD error = 0;
     EXPECT_EQ(open(c.path, &error), 0);
     EXPECT_EQ(error, c.code);
-    EXPECT_EQ(env->trace().entries().back().error, c.code);
   }
-  EXPECT_EQ(env->openResourceFiles(), 0U);
-  // A failure takes no ID: the next file opened is the first.
-  EXPECT_EQ(open(TEST_FORMS_RSC), 1);
+  EXPECT_TRUE(diagnostics.empty());
+}
+
+TEST_F(Resources, ADamagedFileIsReportedWithItsDosAndHostPaths) {
+  m.dos().drives().map('C', dir.path().string());
+  std::vector<std::uint8_t> damaged = oneForm(0x100, "Damaged");
+  damaged.resize(damaged.size() - 3);
+  dir.write("APPS/LOCK.EXE", damaged);
+  WORD error = 0;
+  EXPECT_EQ(open("C:\\APPS\\LOCK.EXE", &error), 0);
+  EXPECT_EQ(error, errors::kResourceDamaged);
+  ASSERT_EQ(diagnostics.size(), 1U);
+  EXPECT_EQ(diagnostics[0].rfind("Scribant: resource file C:\\APPS\\LOCK.EXE (" +
+                                     dir.file("APPS/LOCK.EXE") + ") refused, damaged",
+                                 0),
+            0U)
+      << diagnostics[0];
 }
 
 TEST_F(Resources, AtMostEightFilesAreOpenAtOnce) {
@@ -221,7 +285,10 @@ TEST_F(Drives, ADosPathGoesThroughTheDriveMap) {
       {"C:/LATCHET/FORMS.RSC", 0},
       {"C:\\LATCHET\\NONE.RSC", ENOENT},
       {"D:\\LATCHET\\FORMS.RSC", ENOENT},  // a drive that is not mapped
+      {"E:\\..\\LATCHET\\FORMS.RSC", ENOENT},  // never out of a drive's directory
   };
+  std::filesystem::create_directories(dir.path() / "e");
+  m.dos().drives().map('E', (dir.path() / "e").string());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     WORD error = 0xFFFF;
