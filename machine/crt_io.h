@@ -14,7 +14,8 @@
 #include "machine/far_ptr.h"
 
 #ifdef O_RDONLY
-#error "machine/crt_io.h gives the DOS C library's O_ names: do not include the host's <fcntl.h> too"
+#error \
+    "machine/crt_io.h gives the DOS C library's O_ names: do not include the host's <fcntl.h> too"
 #endif
 // The host's <sys/stat.h> may define S_IREAD and S_IWRITE (its old names for the owner's
 // permissions); here they are the DOS C library's.

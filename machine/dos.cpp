@@ -74,7 +74,7 @@ bool Dos::fileFunction(Machine& m, bool& carry) {
       count = fault->count;
     }
     switch (function) {
-      case 0x3C:  // create the file at DS:DX with the attributes in CX
+      case 0x3C:    // create the file at DS:DX with the attributes in CX
       case 0x3D: {  // open the file at DS:DX with the access in AL
         const auto path = pathAt(m, FarAddr(r.ds, r.dx));
         const DriveMap::Resolved host = path ? drives_.resolve(*path) : DriveMap::Resolved{};

@@ -140,8 +140,8 @@ DosResult DosFiles::create(const std::string& hostPath, std::uint16_t attributes
     return {dos_error::kTooManyOpenFiles, 0};
   }
   const bool makeReadOnly = (attributes & kReadOnly) != 0;
-  const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | kHostFlags,
-                        makeReadOnly ? 0444 : 0666);
+  const int fd =
+      ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | kHostFlags, makeReadOnly ? 0444 : 0666);
   if (fd < 0) {
     return {openError(errno, hostPath), 0};
   }

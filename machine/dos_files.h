@@ -24,7 +24,7 @@ struct DosResult {
 
 // DOS error codes of the file functions.
 namespace dos_error {
-inline constexpr std::uint16_t kBadFunction = 0x01;     // also: an origin of 42h that is not 0-2
+inline constexpr std::uint16_t kBadFunction = 0x01;  // also: an origin of 42h that is not 0-2
 inline constexpr std::uint16_t kFileNotFound = 0x02;
 inline constexpr std::uint16_t kPathNotFound = 0x03;
 inline constexpr std::uint16_t kTooManyOpenFiles = 0x04;

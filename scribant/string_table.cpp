@@ -47,7 +47,8 @@ TableString findTableString(FarPtr<RSCSTRINGTYPE> table, WORD index) {
     return table.as<BYTE>().byteOffset(static_cast<std::int32_t>(at)).as<WORD>().get();
   };
   const std::size_t room = 0x10000U - table.offset();  // the bytes left in its segment
-  if (table.isNull() || room < offsetof(RSCSTRINGTYPE, offsets) || word(0) != kStringTableSignature) {
+  if (table.isNull() || room < offsetof(RSCSTRINGTYPE, offsets) ||
+      word(0) != kStringTableSignature) {
     return {nullptr, 0, "not a string table"};
   }
   const WORD count = word(offsetof(RSCSTRINGTYPE, numStrings));
@@ -60,9 +61,8 @@ TableString findTableString(FarPtr<RSCSTRINGTYPE> table, WORD index) {
     return {nullptr, 0, "no such string"};
   }
   const std::size_t start = head + word(offsetof(RSCSTRINGTYPE, offsets) + 2U * index);
-  const std::size_t end = index + 1U < count
-                              ? head + word(offsetof(RSCSTRINGTYPE, offsets) + 2U * (index + 1U))
-                              : size;
+  const std::size_t end =
+      index + 1U < count ? head + word(offsetof(RSCSTRINGTYPE, offsets) + 2U * (index + 1U)) : size;
   // Each string is followed by its NUL, inside the table.
   if (end <= start || end > size ||
       table.as<BYTE>().byteOffset(static_cast<std::int32_t>(end - 1)).get() != 0) {

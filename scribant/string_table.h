@@ -23,8 +23,8 @@ FarPtr<char> tableString(FarPtr<RSCSTRINGTYPE> table, WORD index);
 // A string of a table in memory that may be anything a program handed over: checked against the
 // table's own sizes and its segment before anything is read.
 struct TableString {
-  FarPtr<char> text;  // null when there is no such string
-  WORD length = 0;    // without the NUL
+  FarPtr<char> text;              // null when there is no such string
+  WORD length = 0;                // without the NUL
   const char* problem = nullptr;  // why there is none: "not a string table", "no such string"
 };
 TableString findTableString(FarPtr<RSCSTRINGTYPE> table, WORD index);

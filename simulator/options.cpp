@@ -64,8 +64,8 @@ void oneOf(const std::string& name, const std::optional<std::string>& value,
 
 // "C=DIR": the drive, or the reason it is refused.
 std::string addDrive(const std::string& spec, std::vector<std::pair<char, std::string>>& drives) {
-  const char letter = spec.empty() ? '\0' : static_cast<char>(std::toupper(
-                                                 static_cast<unsigned char>(spec[0])));
+  const char letter =
+      spec.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
   if (spec.size() < 3 || letter < 'A' || letter > 'Z' || spec[1] != '=') {
     return "--drive " + spec + ": give a drive letter and a directory, as in --drive C=dos/c";
   }

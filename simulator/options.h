@@ -21,7 +21,7 @@ struct Options {
   // --drive LETTER=DIR: DOS drives (upper-case letters) and their host directories, in order.
   // Drive C: is the current directory unless one of them maps it.
   std::vector<std::pair<char, std::string>> drives;
-  bool noScribant = false;            // --no-scribant: no environment resident
+  bool noScribant = false;  // --no-scribant: no environment resident
   bool help = false;
   bool version = false;
 };

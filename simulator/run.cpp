@@ -82,7 +82,8 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       return failure("--drive " + std::string(1, letter) + "=" + directory + ": " + why,
                      kUsageError);
     }
-    drives.emplace_back(letter, std::filesystem::absolute(directory, ec).lexically_normal().string());
+    drives.emplace_back(letter,
+                        std::filesystem::absolute(directory, ec).lexically_normal().string());
     haveC = haveC || letter == 'C';
   }
   if (!haveC) {

@@ -166,8 +166,7 @@ void RSCGETRESOURCESTRING(Environment&, ServiceCall& call) {
     call.note(found.problem);
   } else {
     call.note([&] {
-      return "\"" +
-             call.machine().memory().readText(found.text.as<void>(), found.length) + "\"";
+      return "\"" + call.machine().memory().readText(found.text.as<void>(), found.length) + "\"";
     });
   }
   if (length.isNull()) {

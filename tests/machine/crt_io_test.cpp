@@ -43,7 +43,9 @@ class CrtFiles : public ::testing::Test {
     return at.as<const void>();
   }
   static FarPtr<void> buffer() { return FarPtr<void>(0x5000, 0x2000); }
-  std::string got(int n) const { return m.memory().readText(buffer(), static_cast<std::size_t>(n)); }
+  std::string got(int n) const {
+    return m.memory().readText(buffer(), static_cast<std::size_t>(n));
+  }
   std::string onDisk(const std::string& name) const {
     return TempDir::read((drive / name).string());
   }
@@ -94,8 +96,8 @@ TEST_F(CrtFiles, OpenFailsWithTheErrnoValueOfTheDosError) {
 TEST_F(CrtFiles, CreatingAFileGivesItThePermissionAsked) {
   const int rw = crt::open(path("C:\\RW.TXT"), crt::O_RDWR | crt::O_CREAT | crt::O_BINARY,
                            crt::S_IREAD | crt::S_IWRITE);
-  const int ro = crt::open(path("C:\\RO.TXT"), crt::O_RDWR | crt::O_CREAT | crt::O_BINARY,
-                           crt::S_IREAD);
+  const int ro =
+      crt::open(path("C:\\RO.TXT"), crt::O_RDWR | crt::O_CREAT | crt::O_BINARY, crt::S_IREAD);
   ASSERT_GE(rw, 0);
   ASSERT_GE(ro, 0);
   EXPECT_EQ(crt::write(ro, text("kept"), 4), 4);  // its own handle still writes
@@ -184,9 +186,8 @@ TEST_F(CrtFiles, WhatDosReportsBecomesErrno) {
     std::uint16_t dos;
     int error;
   } cases[] = {
-      {0x01, EINVAL}, {0x02, ENOENT}, {0x03, ENOENT}, {0x04, EMFILE}, {0x05, EACCES},
-      {0x06, EBADF},  {0x08, ENOMEM}, {0x0C, EINVAL}, {0x19, EINVAL}, {0x1D, EIO},
-      {0x1E, EIO},    {0x1F, EIO},
+      {0x01, EINVAL}, {0x02, ENOENT}, {0x03, ENOENT}, {0x04, EMFILE}, {0x05, EACCES}, {0x06, EBADF},
+      {0x08, ENOMEM}, {0x0C, EINVAL}, {0x19, EINVAL}, {0x1D, EIO},    {0x1E, EIO},    {0x1F, EIO},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(crt::errnoFromDos(c.dos), c.error) << c.dos;

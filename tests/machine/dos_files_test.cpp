@@ -26,12 +26,12 @@ TEST(DriveMap, TurnsDosPathsIntoHostPathsUnderTheDrivesDirectory) {
   drives.map('D', "/");
   struct Case {
     const char* dos;
-    const char* host;   // empty: refused
+    const char* host;  // empty: refused
     std::uint16_t error;
   } cases[] = {
       {"C:\\APPS\\NOTES.TXT", "/dos/c/APPS/NOTES.TXT", 0},
       {"c:/apps/notes.txt", "/dos/c/apps/notes.txt", 0},  // either slash, the letter in either case
-      {"C:NOTES.TXT", "/dos/c/NOTES.TXT", 0},             // each drive's current directory is its root
+      {"C:NOTES.TXT", "/dos/c/NOTES.TXT", 0},  // each drive's current directory is its root
       {"C:\\\\APPS\\.\\NOTES.TXT", "/dos/c/APPS/NOTES.TXT", 0},
       {"C:\\APPS\\..\\NOTES.TXT", "/dos/c/NOTES.TXT", 0},
       {"C:\\", "/dos/c", 0},
@@ -76,9 +76,8 @@ class DosFiles : public ::testing::Test {
               const std::string* text = nullptr, std::uint16_t dx = 0x0100) {
     if (text != nullptr) {
       m.memory().writeText(FarAddr(0x5000, dx), *text);
-      m.memory().write8(FarAddr(0x5000, dx).byteOffset(static_cast<std::int32_t>(text->size()))
-                            .linear(),
-                        0);
+      m.memory().write8(
+          FarAddr(0x5000, dx).byteOffset(static_cast<std::int32_t>(text->size())).linear(), 0);
     }
     crt::REGS r{};
     crt::SREGS s{};
@@ -116,9 +115,7 @@ class DosFiles : public ::testing::Test {
     return call(0x42, origin, handle, static_cast<std::uint16_t>(u >> 16), nullptr,
                 static_cast<std::uint16_t>(u));
   }
-  static std::uint32_t position(const Answer& a) {
-    return (std::uint32_t{a.dx} << 16) | a.ax;
-  }
+  static std::uint32_t position(const Answer& a) { return (std::uint32_t{a.dx} << 16) | a.ax; }
   void readOnly(const fs::path& p) {
     fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);

@@ -53,7 +53,8 @@ TEST_F(ProgramHeap, BlocksAreZeroedDistinctAndInTheHeap) {
   }
   for (std::size_t i = 1; i < blocks.size(); ++i) {
     const auto& [previous, size] = blocks[i - 1];
-    EXPECT_GE(blocks[i].first.linear().value(), previous.linear().value() + std::max<WORD>(size, 1));
+    EXPECT_GE(blocks[i].first.linear().value(),
+              previous.linear().value() + std::max<WORD>(size, 1));
   }
 }
 

@@ -149,9 +149,8 @@ TEST_F(Resources, RefusesAFileItCannotUseWithTheCodeThatSaysWhy) {
       EXPECT_TRUE(diagnostics.empty()) << diagnostics.front();
     } else {
       ASSERT_EQ(diagnostics.size(), 1U);
-      EXPECT_EQ(diagnostics[0].rfind("Scribant: resource file " + c.path + " refused, " +
-                                         c.diagnostic,
-                                     0),
+      EXPECT_EQ(diagnostics[0].rfind(
+                    "Scribant: resource file " + c.path + " refused, " + c.diagnostic, 0),
                 0U)
           << diagnostics[0];
     }
@@ -284,7 +283,7 @@ TEST_F(Drives, ADosPathGoesThroughTheDriveMap) {
       {"C:LATCHET\\FORMS.RSC", 0},
       {"C:/LATCHET/FORMS.RSC", 0},
       {"C:\\LATCHET\\NONE.RSC", ENOENT},
-      {"D:\\LATCHET\\FORMS.RSC", ENOENT},  // a drive that is not mapped
+      {"D:\\LATCHET\\FORMS.RSC", ENOENT},      // a drive that is not mapped
       {"E:\\..\\LATCHET\\FORMS.RSC", ENOENT},  // never out of a drive's directory
   };
   std::filesystem::create_directories(dir.path() / "e");

@@ -118,13 +118,10 @@ TEST_F(Files, ReadFileRefusesWhatItCannotReadWholeAndAllocatesNothing) {
     const char* path;
     WORD error;
   } cases[] = {
-      {"C:\\NONE.DAT", ENOENT},
-      {"C:\\NONE\\TEN.DAT", ENOENT},
-      {"C:\\..\\outside.txt", ENOENT},  // never out of the drive's directory
-      {"Q:\\TEN.DAT", ENOENT},
-      {"C:\\SUB", EACCES},  // a directory
-      {"C:\\BIG.DAT", EFBIG},
-      {"C:\\BIGGER.DAT", EFBIG},
+      {"C:\\NONE.DAT", ENOENT},        {"C:\\NONE\\TEN.DAT", ENOENT},
+      {"C:\\..\\outside.txt", ENOENT},                       // never out of the drive's directory
+      {"Q:\\TEN.DAT", ENOENT},         {"C:\\SUB", EACCES},  // a directory
+      {"C:\\BIG.DAT", EFBIG},          {"C:\\BIGGER.DAT", EFBIG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -157,7 +154,9 @@ TEST_F(Files, ReadFileFailsWhenItsBlockOrItsReadDoes) {
     WORD error;
   } cases[] = {
       {"no memory for the block",
-       [&] { env->faults().add("MSALLOCATE", scribant::Fault{scribant::errors::kNoMemory, 0}); },
+       [&] {
+         env->faults().add("MSALLOCATE", scribant::Fault{scribant::errors::kNoMemory, 0});
+       },
        scribant::errors::kNoMemory},
       {"the read fails", [&] { m.dos().injectFileFault(0x3F, machine::dos_error::kAccessDenied); },
        EACCES},
@@ -237,8 +236,8 @@ TEST_F(Files, WriteFileReportsAFailedOrShortWriteAndAFailedClose) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A new file each time: cutting an existing one would be the next write DOS is asked for.
-    const std::string name = "C:\\" + std::to_string(c.function) + "-" +
-                             std::to_string(c.dosError) + ".TXT";
+    const std::string name =
+        "C:\\" + std::to_string(c.function) + "-" + std::to_string(c.dosError) + ".TXT";
     m.dos().injectFileFault(c.function, c.dosError, c.count);
     EXPECT_EQ(writeFile(name, "ten bytes!"), c.error);
   }
@@ -331,8 +330,11 @@ TEST_F(RscStrings, GetRscStringGivesTheStringOfTheTableAndIndex) {
     WORD id, index;
     std::optional<std::string> text;
   } cases[] = {
-      {Messages_STR, 0, "Locked."}, {Messages_STR, 1, "Unlocked."}, {Messages_STR, 2, ""},
-      {Messages_STR, 3, "Pay $5 now"}, {Other_STR, 0, "other"},
+      {Messages_STR, 0, "Locked."},
+      {Messages_STR, 1, "Unlocked."},
+      {Messages_STR, 2, ""},
+      {Messages_STR, 3, "Pay $5 now"},
+      {Other_STR, 0, "other"},
       {Messages_STR, 4, std::nullopt},  // past the end: null, and no error
   };
   for (const Case& c : cases) {
