@@ -121,6 +121,29 @@ void EraseControl(FORMID formId, OBJECTID controlId);
 /* The ID of the control chosen in a group of the form, 0 when none. */
 OBJECTID GetActiveControl(FORMID formId, WORD group);
 
+/* --- Lists -------------------------------------------------------------------------------- */
+
+/* A list is found through its form's window and its index on the form; a form that is not
+   loaded, or a list that is not on it, gives a null pointer, 0 or null, and the verbs that act
+   call no list service. The current choice lives in the environment's list record and counts
+   from 1, 0 meaning none. None of the list verbs touches apiError. */
+
+FarPtr<LISTTYPE> GetListPtr(FORMID formId, OBJECTID listId);
+/* The current choice, 0 when there is none. */
+WORD GetListChoice(FORMID formId, OBJECTID listId);
+/* Hands the number to the environment as it is, 0 (no choice) included; the environment
+   refuses a number past the last item and leaves the choice as it was. */
+void SetListChoice(FORMID formId, OBJECTID listId, WORD choice);
+/* The text of the current choice as the environment keeps it (NUL-terminated), null when there
+   is no choice. The text belongs to the list: do not write it. */
+FarPtr<char> GetListChoiceString(FORMID formId, OBJECTID listId);
+/* Chooses the first item whose text is exactly the given one (the case counts; an empty text
+   finds an empty item); a text that no item has leaves the current choice as it was. */
+void SetListChoiceString(FORMID formId, OBJECTID listId, FarPtr<const char> text);
+/* Shows the list (it is drawn now if its form is drawn, else with its form) or hides it. */
+void DrawList(FORMID formId, OBJECTID listId);
+void EraseList(FORMID formId, OBJECTID listId);
+
 /* --- The display and notices --------------------------------------------------------------- */
 
 /* Erases the whole display, whatever the drawing window; the drawing window stays as it was.
