@@ -13,7 +13,9 @@ namespace machine {
 
 namespace {
 
-constexpr int kHostFlags = O_CLOEXEC | O_NOCTTY;
+// O_NONBLOCK: opening a FIFO that appeared after the check does not wait for its other end;
+// take() refuses it and clears the flag for the files it keeps.
+constexpr int kHostFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 // The DOS code for why the host refused to open or create a file.
 std::uint16_t openError(int error, const std::string& hostPath) {
@@ -52,6 +54,13 @@ std::uint16_t openError(int error, const std::string& hostPath) {
 // program, so the file's owner write bit stands for it, whoever runs the simulator.
 bool readOnly(const struct stat& info) {
   return (info.st_mode & S_IWUSR) == 0;
+}
+
+// A directory, or a FIFO or socket of the host, which DOS does not open: reading one could wait
+// for ever for its other end. The host's devices are opened as they are (/dev/full is a full
+// disk).
+bool notAFile(const struct stat& info) {
+  return S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
 }
 
 }  // namespace
@@ -111,7 +120,9 @@ std::size_t DosFiles::freeHandle() const {
 
 DosResult DosFiles::take(std::size_t handle, int fd, std::uint8_t access) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || notAFile(info) || flags == -1 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return {dos_error::kAccessDenied, 0};
   }
@@ -132,7 +143,7 @@ DosResult DosFiles::create(const std::string& hostPath, std::uint16_t attributes
   }
   struct stat info {};
   const bool exists = ::stat(hostPath.c_str(), &info) == 0;
-  if (exists && (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && readOnly(info)))) {
+  if (exists && (notAFile(info) || (S_ISREG(info.st_mode) && readOnly(info)))) {
     return {dos_error::kAccessDenied, 0};
   }
   const std::size_t handle = freeHandle();
@@ -158,7 +169,7 @@ DosResult DosFiles::open(const std::string& hostPath, std::uint8_t mode) {
   }
   struct stat info {};
   if (::stat(hostPath.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode) || (access != 0 && S_ISREG(info.st_mode) && readOnly(info))) {
+    if (notAFile(info) || (access != 0 && S_ISREG(info.st_mode) && readOnly(info))) {
       return {dos_error::kAccessDenied, 0};
     }
   }

@@ -16,9 +16,13 @@ FarPtr<void> ReadFile(FarPtr<const char> path) {
   if (handle == -1) {
     return nullptr;
   }
+  /* A file of 2 GiB or more has a length past what 32 signed bits hold; errno tells it from a
+     failure of filelength. */
+  crt::errnoValue() = 0;
   std::int32_t length = crt::filelength(handle);
-  if (length == -1 || length > MAXFILEBYTES) {
-    apiError = length == -1 ? static_cast<WORD>(crt::errnoValue()) : EFBIG;
+  if (length < 0 || length > MAXFILEBYTES) {
+    int failed = length == -1 ? crt::errnoValue() : 0;
+    apiError = failed != 0 ? static_cast<WORD>(failed) : EFBIG;
     crt::close(handle);
     return nullptr;
   }

@@ -3,6 +3,8 @@
 // turns DOS paths into host paths.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "machine/crt.h"
@@ -184,6 +186,23 @@ TEST_F(DosFiles, OpenRefusesWithTheDosErrorThatSaysWhy) {
   const Answer host = open((dir.path() / "outside.txt").string(), 0);
   ASSERT_FALSE(host.carry);
   EXPECT_EQ(read(host.ax, 100), "not on drive C:");
+}
+
+TEST_F(DosFiles, AFifoIsNeitherOpenedNorCreated) {
+  // Opening a FIFO would wait for its other end: it is refused at once, in every access mode
+  // and by create alike, and stays what it was.
+  ASSERT_EQ(::mkfifo((drive / "PIPE").c_str(), 0666), 0);
+  for (std::uint8_t access = 0; access <= 2; ++access) {
+    SCOPED_TRACE(testing::Message() << "access " << int{access});
+    const Answer a = open("C:\\PIPE", access);
+    EXPECT_TRUE(a.carry);
+    EXPECT_EQ(a.ax, dos_error::kAccessDenied);
+  }
+  const Answer c = create("C:\\PIPE");
+  EXPECT_TRUE(c.carry);
+  EXPECT_EQ(c.ax, dos_error::kAccessDenied);
+  EXPECT_EQ(m.dos().files().openFiles(), 0U);
+  EXPECT_TRUE(fs::is_fifo(drive / "PIPE"));
 }
 
 TEST_F(DosFiles, CreateCutsAnExistingFileAndKeepsReadOnlyFilesAsTheyAre) {

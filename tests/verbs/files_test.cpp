@@ -1,6 +1,8 @@
 // Resource strings, whole files and the console: GetRscString through the environment's
 // resource services; ReadFile and WriteFile on host files in a real temporary directory that
 // stands for drive C:; Print through DOS function 09h.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -114,6 +116,10 @@ TEST_F(Files, ReadFileRefusesWhatItCannotReadWholeAndAllocatesNothing) {
   dir.write("c/BIG.DAT", std::string(65536, 'b'));
   dir.write("c/BIGGER.DAT", std::string(100000, 'b'));
   dir.write("outside.txt", "beside the drive's directory");
+  // Past 2 GiB the length no longer fits 32 signed bits (a sparse file takes no room).
+  dir.write("c/HUGE.DAT", "");
+  fs::resize_file(drive / "HUGE.DAT", std::uintmax_t{3} << 30);
+  ASSERT_EQ(::mkfifo((drive / "PIPE").c_str(), 0666), 0);  // would wait for a writer
   struct Case {
     const char* path;
     WORD error;
@@ -122,6 +128,7 @@ TEST_F(Files, ReadFileRefusesWhatItCannotReadWholeAndAllocatesNothing) {
       {"C:\\..\\outside.txt", ENOENT},                       // never out of the drive's directory
       {"Q:\\TEN.DAT", ENOENT},         {"C:\\SUB", EACCES},  // a directory
       {"C:\\BIG.DAT", EFBIG},          {"C:\\BIGGER.DAT", EFBIG},
+      {"C:\\HUGE.DAT", EFBIG},         {"C:\\PIPE", EACCES},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
