@@ -7,10 +7,11 @@ target_compile_options(latchet_options INTERFACE
   -Wcast-align -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
   # The simulated memory is one byte arena that records are read from in place.
   -fno-strict-aliasing)
-# GCC 12 reports overlapping copies inside the standard library's own string code when it
-# optimises (a known false positive of -Wrestrict); the warning stays on elsewhere.
+# GCC 12 reports overlapping copies inside the standard library's own string code, and writes
+# past the end inside a vector's insert, when it optimises (known false positives of -Wrestrict
+# and -Wstringop-overflow); the warnings stay on elsewhere.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(latchet_options INTERFACE -Wno-restrict)
+  target_compile_options(latchet_options INTERFACE -Wno-restrict -Wno-stringop-overflow)
 endif()
 if(LATCHET_SANITIZE)
   target_compile_options(latchet_options INTERFACE
