@@ -1,0 +1,55 @@
+#include "spawn.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace bench {
+
+ChildRun runChild(const std::string& path, const std::vector<std::string>& args) {
+  std::vector<std::string> all{path};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (const int fd : {0, 1, 2}) {
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    throw std::runtime_error("cannot start " + path + ": " + std::strerror(failed));
+  }
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) {
+      throw std::runtime_error("cannot wait for " + path + ": " + std::strerror(errno));
+    }
+  }
+  const auto end = std::chrono::steady_clock::now();
+  ChildRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.ns = std::chrono::duration<double, std::nano>(end - start).count();
+  run.minorFaults = usage.ru_minflt;
+  run.maxResidentKiB = usage.ru_maxrss;
+  return run;
+}
+
+}  // namespace bench

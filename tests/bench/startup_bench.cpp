@@ -1,0 +1,114 @@
+// From start to exit: the latchet executable with a script that ends at once (the form is
+// opened, then the input has ended), against a C++ program that does nothing, taken in turns;
+// also with a picture of the display written at the end (--snap).
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "pair.h"
+#include "spawn.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch directory for the script and the pictures, removed at the end.
+struct Scratch {
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "latchet-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot make a scratch directory");
+    }
+    dir = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path dir;
+};
+
+void startToExit(benchmark::State& state, bool snap) {
+  Scratch scratch;
+  const fs::path script = scratch.dir / "exit.script";
+  std::ofstream(script) << "# no input: the program ends as soon as its form is open\n";
+  std::vector<std::string> args{"--script", script.string()};
+  if (snap) {
+    args.insert(args.end(), {"--snap", (scratch.dir / "end.png").string()});
+  }
+  std::vector<double> latchet;
+  std::vector<double> nothing;
+  double latchetFaults = 0;
+  double nothingFaults = 0;
+  for (auto _ : state) {
+    const bench::ChildRun a = bench::runChild(LATCHET_EXE, args);
+    const bench::ChildRun b = bench::runChild(NOTHING_EXE, {});
+    if (a.status != 0 || b.status != 0) {
+      state.SkipWithError("a child did not end with status 0");
+      return;
+    }
+    latchet.push_back(a.ns);
+    nothing.push_back(b.ns);
+    latchetFaults += static_cast<double>(a.minorFaults);
+    nothingFaults += static_cast<double>(b.minorFaults);
+  }
+  const double ta = bench::median(latchet);
+  const double tb = bench::median(nothing);
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["latchet_us"] = ta / 1000;
+  state.counters["nothing_us"] = tb / 1000;
+  state.counters["latchet_per_nothing"] = tb > 0 ? ta / tb : 0;
+  state.counters["latchet_page_faults"] = latchetFaults / n;
+  state.counters["nothing_page_faults"] = nothingFaults / n;
+}
+
+void StartToExit(benchmark::State& state) {
+  startToExit(state, false);
+}
+BENCHMARK(StartToExit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+
+void StartToExitWithSnap(benchmark::State& state) {
+  startToExit(state, true);
+}
+BENCHMARK(StartToExitWithSnap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+
+// The memory the simulator holds playing a script of many taps, against one of a single tap:
+// both tap the lock button (an even number of times, so the picture ends as it began) and
+// end with the input.
+void MemoryForALongScript(benchmark::State& state) {
+  Scratch scratch;
+  const auto write = [&](const std::string& name, int taps) {
+    const fs::path path = scratch.dir / name;
+    std::ofstream out(path);
+    for (int i = 0; i < taps; ++i) {
+      out << "tap 320 240\n";
+    }
+    return path.string();
+  };
+  const std::string one = write("one.script", 2);
+  const std::string many = write("many.script", static_cast<int>(state.range(0)));
+  double shortKiB = 0;
+  double longKiB = 0;
+  for (auto _ : state) {
+    const bench::ChildRun a = bench::runChild(LATCHET_EXE, {"--script", one});
+    const bench::ChildRun b = bench::runChild(LATCHET_EXE, {"--script", many});
+    if (a.status != 0 || b.status != 0) {
+      state.SkipWithError("latchet did not end with status 0");
+      return;
+    }
+    shortKiB = std::max(shortKiB, static_cast<double>(a.maxResidentKiB));
+    longKiB = std::max(longKiB, static_cast<double>(b.maxResidentKiB));
+  }
+  state.counters["short_script_mib"] = shortKiB / 1024;
+  state.counters["long_script_mib"] = longKiB / 1024;
+  state.counters["growth_mib"] = (longKiB - shortKiB) / 1024;
+}
+BENCHMARK(MemoryForALongScript)
+    ->ArgName("taps")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
