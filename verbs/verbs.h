@@ -144,6 +144,24 @@ void SetListChoiceString(FORMID formId, OBJECTID listId, FarPtr<const char> text
 void DrawList(FORMID formId, OBJECTID listId);
 void EraseList(FORMID formId, OBJECTID listId);
 
+/* --- Graphics ------------------------------------------------------------------------------ */
+
+/* A graphic is a static text of a form, drawn in its own font: solid when its entry's pattern is
+   0 (enabled), grey when it is 2 (disabled), through the current pattern for any other value. A
+   form that is not loaded, or a graphic that is not on it, gives a null pointer, and the other
+   verbs then do nothing. None of them touches apiError. */
+
+/* The form's graphic entry of the ID; of two entries with one ID, the earlier. */
+FarPtr<FRMGRAPHICTYPE> GetGraphicPtr(FORMID formId, OBJECTID graphicId);
+/* Draws the graphic's text at the top-left corner of its rectangle, in the drawing window's
+   coordinates: the graphic's form must be the drawing window (OpenForm makes it so). The text
+   only adds ink; erase first to draw it afresh. The current pattern and font are restored
+   exactly afterwards. */
+void DrawGraphic(FORMID formId, OBJECTID graphicId);
+/* Makes the graphic's entry say solid (TRUE) or grey (FALSE), whatever it said before. Nothing
+   is redrawn: the change shows at the next DrawGraphic or drawing of the form. */
+void EnableGraphic(FORMID formId, OBJECTID graphicId, BOOLEAN enable);
+
 /* --- The display and notices --------------------------------------------------------------- */
 
 /* Erases the whole display, whatever the drawing window; the drawing window stays as it was.
