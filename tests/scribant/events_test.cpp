@@ -140,5 +140,19 @@ TEST_F(SmallQueue, TheCapacityComesFromTheOptions) {
   EXPECT_EQ(queued(), (std::vector<EVENTTYPE>{event(frmInitEvent, 1), event(frmInitEvent, 2)}));
 }
 
+// Taking and adding in turns, the queue's records go round its storage: they still come out
+// in order, and a full queue is full however far round it is.
+TEST_F(SmallQueue, TakingAndAddingInTurnsKeepsTheOrder) {
+  EXPECT_EQ(post(event(frmInitEvent, 1)), 0);
+  for (WORD i = 2; i <= 6; ++i) {
+    EXPECT_EQ(post(event(frmInitEvent, i)), 0);
+    EXPECT_EQ(post(event(frmInitEvent, 99)), scribant::errors::kQueueFull);
+    EXPECT_EQ(nextEvent(), event(frmInitEvent, static_cast<WORD>(i - 1)));
+    EXPECT_EQ(queued(), std::vector<EVENTTYPE>{event(frmInitEvent, i)});
+  }
+  EXPECT_EQ(nextEvent(), event(frmInitEvent, 6));
+  EXPECT_TRUE(queued().empty());
+}
+
 }  // namespace
 }  // namespace scribant_test

@@ -185,9 +185,7 @@ class EnvironmentTest : public ::testing::Test {
   }
 
   // The events waiting in the queue, oldest first.
-  std::vector<EVENTTYPE> queued() const {
-    return {env->queue().pending().begin(), env->queue().pending().end()};
-  }
+  std::vector<EVENTTYPE> queued() const { return env->queue().pending(); }
 
   // The display memory's bytes.
   std::vector<std::uint8_t> screen() const { return env->displayImage().bits; }

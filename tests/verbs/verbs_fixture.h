@@ -130,10 +130,7 @@ class VerbsTest : public ::testing::Test {
   }
 
   // The events waiting in the environment's queue, oldest first.
-  std::vector<EVENTTYPE> pending() const {
-    const auto& q = env->queue().pending();
-    return {q.begin(), q.end()};
-  }
+  std::vector<EVENTTYPE> pending() const { return env->queue().pending(); }
 
   // The services called since the trace was last cleared, in order.
   std::vector<std::string> calls() const { return env->trace().names(); }
