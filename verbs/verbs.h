@@ -190,9 +190,9 @@ FarPtr<char> GetRscString(WORD rscId, WORD stringIndex);
 /* The whole file at path (a DOS path: with a drive letter through the drive map) in a block
    that MSALLOCATE gives and the caller keeps; exactly the file's bytes, no terminator added.
    apiError 0 on success. On failure null and apiError the reason: the open's error number
-   (2 no such file, 13 permission denied: a directory too), the environment's code when there is
-   no memory, 27 (file too large) for a file of 65,536 bytes or more (nothing is allocated), or
-   the read's error number, 5 (input/output error) when it came back short. */
+   (2 no such file, 13 permission denied: a directory or a FIFO too), the environment's code when
+   there is no memory, 27 (file too large) for a file of 65,536 bytes or more (nothing is
+   allocated), or the read's error number, 5 (input/output error) when it came back short. */
 FarPtr<void> ReadFile(FarPtr<const char> path);
 /* Replaces the file at path with the text's bytes (no NUL, no newline added), creating it with
    ordinary, writable attributes when it does not exist. apiError 0 on success; otherwise the
