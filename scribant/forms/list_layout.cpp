@@ -27,7 +27,8 @@ WORD rowsThatFit(const RECTANGLETYPE& rect, WORD font, bool hasTitle) {
 }
 
 WORD rowsOf(const LISTTYPE& list) {
-  return std::max<WORD>(list.visibleItems, 1);
+  const WORD rows = list.visibleItems;  // a copy: the packed field may lie on an odd address
+  return std::max<WORD>(rows, 1);
 }
 
 WORD lastTop(const LISTTYPE& list) {
@@ -42,7 +43,8 @@ void settleRows(LISTTYPE& list) {
     list.topItem = list.firstItem = list.lastItem = 0;
     return;
   }
-  list.topItem = std::clamp<WORD>(list.topItem, 1, lastTop(list));
+  const WORD top = list.topItem;
+  list.topItem = std::clamp<WORD>(top, 1, lastTop(list));
   list.firstItem = list.topItem;
   list.lastItem = static_cast<WORD>(std::min<int>(list.topItem + rowsOf(list) - 1, list.numItems));
 }

@@ -144,8 +144,8 @@ TEST_F(ListInput, ScrolledRowsShowTheirOwnItemsToTheTapAndTheDisplay) {
   EXPECT_EQ(choice(kLong), 14);
   EXPECT_EQ(queued().back(), listEvent(lstSelectEvent, Long_LST, 14));
   const LISTTYPE l = record(kLong);
-  EXPECT_EQ(l.firstItem, 14);
-  EXPECT_EQ(l.lastItem, 18);
+  EXPECT_EQ(WORD{l.firstItem}, 14);
+  EXPECT_EQ(WORD{l.lastItem}, 18);
   EXPECT_EQ(differences(redrawn(), image()), "");
 }
 

@@ -74,7 +74,7 @@ TEST_F(Lists, AFormWithListsLooksAsItsGoldenPicture) {
 TEST_F(Lists, TheFormRecordHoldsTheListArrayInFormOrder) {
   FarPtr<FORMTYPE> form;
   program([&] { form = FRMGETFORMPTR(window); });
-  EXPECT_EQ(form->numLists, 6);
+  EXPECT_EQ(WORD{form->numLists}, 6);
   const FarPtr<FRMLISTTYPE> array = form->list;
   ASSERT_FALSE(array.isNull());
   for (WORD i = 1; i <= 6; ++i) {
@@ -82,11 +82,11 @@ TEST_F(Lists, TheFormRecordHoldsTheListArrayInFormOrder) {
     // Entry i - 1 is 51 bytes from the one before; the pointer service points 4 bytes into it.
     const machine::FarAddr entry = array.as<BYTE>().byteOffset(51 * (i - 1));
     EXPECT_EQ(at(listPtr(i)), at(entry.byteOffset(4)));
-    EXPECT_EQ(listPtr(i)->listId, 0x6000 + i);
+    EXPECT_EQ(WORD{listPtr(i)->listId}, 0x6000 + i);
   }
   // The first entry of the other form's array is its own list, with the same ID.
   const WORD other = load(OtherLists_FRM);
-  EXPECT_EQ(listPtr(1, other)->listId, OtherColours_LST);
+  EXPECT_EQ(WORD{listPtr(1, other)->listId}, OtherColours_LST);
   EXPECT_NE(at(listPtr(1, other)), at(listPtr(1)));
 }
 
@@ -112,27 +112,27 @@ TEST_F(Lists, EachListRecordIsFilledFromItsResource) {
     SCOPED_TRACE(c.index);
     const LISTTYPE l = record(c.index);
     EXPECT_EQ(std::memcmp(&l.rect, &c.rect, sizeof c.rect), 0);
-    EXPECT_EQ(l.frameType, c.frame);
-    EXPECT_EQ(l.font, c.font);
+    EXPECT_EQ(WORD{l.frameType}, c.frame);
+    EXPECT_EQ(WORD{l.font}, c.font);
     EXPECT_EQ(l.visible, c.visible);
-    EXPECT_EQ(l.visibleItems, c.rows);
-    EXPECT_EQ(l.numItems, c.items);
-    EXPECT_EQ(l.curItem, c.choice);
-    EXPECT_EQ(l.topItem, c.top);
-    EXPECT_EQ(l.firstItem, c.first);
-    EXPECT_EQ(l.lastItem, c.last);
+    EXPECT_EQ(WORD{l.visibleItems}, c.rows);
+    EXPECT_EQ(WORD{l.numItems}, c.items);
+    EXPECT_EQ(WORD{l.curItem}, c.choice);
+    EXPECT_EQ(WORD{l.topItem}, c.top);
+    EXPECT_EQ(WORD{l.firstItem}, c.first);
+    EXPECT_EQ(WORD{l.lastItem}, c.last);
     if (c.title == nullptr) {
       EXPECT_TRUE(l.title.isNull());
-      EXPECT_EQ(l.titleLen, 0);
+      EXPECT_EQ(WORD{l.titleLen}, 0);
     } else {
       EXPECT_EQ(cString(l.title), c.title);
-      EXPECT_EQ(l.titleLen, std::strlen(c.title));
+      EXPECT_EQ(WORD{l.titleLen}, std::strlen(c.title));
     }
     EXPECT_TRUE(l.userData.isNull());
     if (c.items == 0) {
       EXPECT_TRUE(l.pTextPtrs.isNull());
       EXPECT_TRUE(l.choices.isNull());
-      EXPECT_EQ(l.choicesLen, 0);
+      EXPECT_EQ(WORD{l.choicesLen}, 0);
     }
   }
 }
@@ -144,12 +144,12 @@ TEST_F(Lists, ItemPointersLeadToNulTerminatedTextsInTheChoicesAndTheFormsStrings
   for (std::size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(i);
     const TEXTPTRTYPE p = (l.pTextPtrs + static_cast<std::int32_t>(i)).get();
-    EXPECT_EQ(p.length, items[i].size());
+    EXPECT_EQ(WORD{p.length}, items[i].size());
     EXPECT_EQ(cString(p.ptr), items[i]) << "NUL-terminated";
     EXPECT_EQ(at(p.ptr), at(l.choices) + joined.size()) << "inside the choices";
     joined += items[i] + std::string(1, '\0');
   }
-  EXPECT_EQ(l.choicesLen, joined.size());
+  EXPECT_EQ(WORD{l.choicesLen}, joined.size());
   EXPECT_EQ(text(l.choices, l.choicesLen), joined);
 
   // The entry's string indexes name the title and the choices in the form's string table,
@@ -162,8 +162,8 @@ TEST_F(Lists, ItemPointersLeadToNulTerminatedTextsInTheChoicesAndTheFormsStrings
   for (WORD i = 1; i <= 6; ++i) {
     SCOPED_TRACE(i);
     const FRMLISTTYPE entry = (form->list + (i - 1)).get();
-    EXPECT_EQ(entry.titleStrIndex, 2 * i);
-    EXPECT_EQ(entry.textStrIndex, 2 * i + 1);
+    EXPECT_EQ(WORD{entry.titleStrIndex}, 2 * i);
+    EXPECT_EQ(WORD{entry.textStrIndex}, 2 * i + 1);
     const LISTTYPE list = entry.theList;
     if (list.numItems != 0) {
       EXPECT_EQ(at(scribant::tableString(strs, entry.textStrIndex)), at(list.choices));
@@ -220,11 +220,11 @@ TEST_F(Lists, SettingTheChoiceChoosesClearsAndScrollsItIntoView) {
     SCOPED_TRACE(s.set);
     setChoice(kColours, s.set);
     const LISTTYPE l = record(kColours);
-    EXPECT_EQ(l.curItem, s.choice);
+    EXPECT_EQ(WORD{l.curItem}, s.choice);
     EXPECT_EQ(getChoice(listPtr(kColours)), s.choice);
-    EXPECT_EQ(l.topItem, s.top);
-    EXPECT_EQ(l.firstItem, s.top);
-    EXPECT_EQ(l.lastItem, s.top + 3);
+    EXPECT_EQ(WORD{l.topItem}, s.top);
+    EXPECT_EQ(WORD{l.firstItem}, s.top);
+    EXPECT_EQ(WORD{l.lastItem}, s.top + 3);
     // The display shows what drawing the form afresh shows.
     const auto shown = image();
     EXPECT_EQ(differences(redrawn(), shown), "");

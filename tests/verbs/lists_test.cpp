@@ -85,7 +85,7 @@ class ListVerbs : public VerbsTest {
   // Chooses through the environment, not through a verb, and clears the trace.
   void choose(FarPtr<LISTTYPE> list, WORD item) {
     program([&] { LSTSETCURRENTCHOICE(list, item); });
-    ASSERT_EQ(list->curItem, item);
+    ASSERT_EQ(WORD{list->curItem}, item);
     env->trace().clear();
   }
 
@@ -177,7 +177,7 @@ TEST_F(ListVerbs, ListsThatAreNotThereAnswerNothingAndCallNoListService) {
     }
   }
   // Nothing changed on the lists that are there.
-  EXPECT_EQ(fruit()->curItem, 2);
+  EXPECT_EQ(WORD{fruit()->curItem}, 2);
   EXPECT_EQ(fruit()->visible, 1);
   EXPECT_EQ(listRecord(Pick_FRM, 4)->visible, 0);
 }
@@ -232,12 +232,12 @@ TEST_F(ListVerbs, SetListChoiceHandsAnyNumberOnUnchanged) {
     EXPECT_EQ(set.arg("list"), shown(fruit()));
     EXPECT_EQ(set.arg("choice"), hex4(c.number));
     EXPECT_EQ(set.hasNote("past the last item"), c.refused) << set.line();
-    EXPECT_EQ(fruit()->curItem, c.choice);
+    EXPECT_EQ(WORD{fruit()->curItem}, c.choice);
     expectNoErrorWords();
   }
   // A list without items takes only 0.
   program([] { SetListChoice(Pick_FRM, Bare_LST, 1); });
-  EXPECT_EQ(listRecord(Pick_FRM, 3)->curItem, 0);
+  EXPECT_EQ(WORD{listRecord(Pick_FRM, 3)->curItem}, 0);
   EXPECT_TRUE(env->trace().of("LSTSETCURRENTCHOICE").back()->hasNote("past the last item"));
 }
 
@@ -336,11 +336,11 @@ TEST_F(ListVerbs, SetListChoiceStringChoosesTheItemWithExactlyThatText) {
     expectNoErrorWords();
     if (c.found == 0) {
       EXPECT_EQ(calls(), then(kLookup, {"LSTFINDITEM"})) << "no match: the choice is not set";
-      EXPECT_EQ(words()->curItem, kBefore);
+      EXPECT_EQ(WORD{words()->curItem}, kBefore);
     } else {
       EXPECT_EQ(calls(), then(kLookup, {"LSTFINDITEM", "LSTSETCURRENTCHOICE"}));
       EXPECT_EQ(only("LSTSETCURRENTCHOICE").arg("choice"), hex4(c.found));
-      EXPECT_EQ(words()->curItem, c.found);
+      EXPECT_EQ(WORD{words()->curItem}, c.found);
     }
   }
   // An empty text on a list without an empty item chooses nothing.
@@ -348,7 +348,7 @@ TEST_F(ListVerbs, SetListChoiceStringChoosesTheItemWithExactlyThatText) {
   program([&] { SetListChoiceString(Pick_FRM, Fruit_LST, kEmpty.far()); });
   EXPECT_EQ(only("LSTFINDITEM").arg("textLen"), hex4(0));
   EXPECT_EQ(env->trace().count("LSTSETCURRENTCHOICE"), 0U);
-  EXPECT_EQ(fruit()->curItem, 2);
+  EXPECT_EQ(WORD{fruit()->curItem}, 2);
 }
 
 TEST_F(ListVerbs, DrawListShowsAHiddenListAndEraseListTakesOneAway) {
@@ -373,7 +373,7 @@ TEST_F(ListVerbs, DrawListShowsAHiddenListAndEraseListTakesOneAway) {
   EXPECT_GT(inkIn(kLaterFramed), 0);
   EXPECT_EQ(fruit()->visible, 0);
   EXPECT_EQ(inkIn(kFruitFramed), 0);
-  EXPECT_EQ(fruit()->curItem, 2) << "an erased list keeps its choice";
+  EXPECT_EQ(WORD{fruit()->curItem}, 2) << "an erased list keeps its choice";
 
   // Drawn again, the list shows its choice as before.
   program([] { DrawList(Pick_FRM, Fruit_LST); });
@@ -401,9 +401,9 @@ TEST_F(ListVerbs, AChoiceTheUserTappedIsWhatTheVerbsRead) {
   }
   const std::vector<EVENTTYPE> events = pending();
   ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.back().eType, lstSelectEvent);
-  EXPECT_EQ(events.back().data1, Fruit_LST);
-  EXPECT_EQ(events.back().data2, 3);
+  EXPECT_EQ(SWORD{events.back().eType}, lstSelectEvent);
+  EXPECT_EQ(WORD{events.back().data1}, Fruit_LST);
+  EXPECT_EQ(WORD{events.back().data2}, 3);
   program([] {
     EXPECT_EQ(GetListChoice(Pick_FRM, Fruit_LST), 3);
     const FarPtr<char> text = GetListChoiceString(Pick_FRM, Fruit_LST);
