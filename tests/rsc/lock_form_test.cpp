@@ -9,13 +9,31 @@
 #include "scribant/rsc/decode.h"
 #include "tests/rsc/temp_dir.h"
 #include "tools/rc/compiler.h"
+#include "tools/rc/files.h"
+#include "tools/rc/picture.h"
 
 namespace {
 
 using namespace scribant::rsc;
 using rsc_test::TempDir;
 
-static_assert(Latchet_FRM == 0x8002 && Latchet_BTN == 0x8003 && Exit_BTN == 0x8004);
+static_assert(Latchet_FRM == 0x8002 && Latchet_BTN == 0x8003 && Exit_BTN == 0x8004 &&
+              Padlock_CNV == 0x8005);
+
+const std::string kResources = std::string(LATCHET_SOURCE_DIR) + "/resources/";
+
+// The padlock's picture as the compiler reads it from resources/images.
+Image padlock() {
+  std::string why;
+  const auto bytes = rc::readFile(kResources + "images/padlock.png", why);
+  EXPECT_TRUE(bytes) << why;
+  if (!bytes) {
+    return {};
+  }
+  auto image = rc::decodePicture(*bytes, kMaxImageSide, why);
+  EXPECT_TRUE(image) << why;
+  return image.value_or(Image{});
+}
 
 DecodeResult decodeFile(const std::string& path) {
   const std::string bytes = TempDir::read(path);
@@ -47,11 +65,26 @@ void expectLockForm(const ResourceFile& file) {
   EXPECT_EQ(f.controls[0], lock);
   EXPECT_EQ(f.controls[1], exit);
   EXPECT_EQ(f.controls[0].font, static_cast<std::uint16_t>(Font::Standard));
+
+  // The padlock above the buttons: its picture whole in its rect, ink in its middle row.
+  ASSERT_EQ(f.canvases.size(), 1U);
+  const Canvas& picture = f.canvases[0];
+  EXPECT_EQ(picture.id, Padlock_CNV);
+  EXPECT_EQ(picture.rect, (Rect{296, 92, 48, 48}));
+  EXPECT_EQ(picture.resourceId, 0);
+  EXPECT_EQ(picture.image, padlock());
+  EXPECT_EQ(picture.image.width, 48);
+  EXPECT_EQ(picture.image.height, 48);
+  EXPECT_TRUE(picture.image.ink(24, 28)) << "the padlock's body";
+  EXPECT_FALSE(picture.image.ink(0, 0)) << "transparent is paper";
 }
 
 TEST(LockForm, SourceCompilesToTheLockForm) {
-  const rc::Compiled c =
-      rc::compile(TempDir::read(std::string(LATCHET_SOURCE_DIR) + "/resources/latchet.rsrc"));
+  const rc::ImageReader images = [](const std::string& name, std::string& why) {
+    const auto bytes = rc::readFile(kResources + name, why);
+    return bytes ? rc::decodePicture(*bytes, kMaxImageSide, why) : std::nullopt;
+  };
+  const rc::Compiled c = rc::compile(TempDir::read(kResources + "latchet.rsrc"), images);
   ASSERT_TRUE(c.ok());
   expectLockForm(c.file);
 }
