@@ -7,6 +7,7 @@
 
 #include "device/display.h"
 #include "device/png.h"
+#include "tests/support/golden.h"
 #include "tests/verbs_graphic_forms.h"
 #include "verbs_fixture.h"
 
@@ -326,6 +327,34 @@ TEST_F(Graphics, WithoutTheGraphicTheVerbsDoNothing) {
     if (c.loaded) {
       EXPECT_EQ(entry(0)->pattern, 0);
     }
+  }
+}
+
+// The form after the verbs changed its graphics, drawn again from its records, beside its
+// picture; in both orientations.
+TEST_F(Graphics, AFormAfterTheGraphicVerbsLooksAsItsGoldenPicture) {
+  struct Case {
+    WORD orientation;
+    const char* golden;
+  } cases[] = {
+      {landscapeOrientation, "graphics_landscape.png"},
+      {portraitOrientation, "graphics_portrait.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    restart();
+    openSigns();
+    program([&] {
+      SetDisplayOrientation(c.orientation);
+      OpenForm(Signs_FRM);
+      ASSERT_EQ(GetErrorCode(), 0);
+      EnableGraphic(Signs_FRM, Open_GFX, FALSE);
+      EnableGraphic(Signs_FRM, Closed_GFX, TRUE);
+      EraseForm(Signs_FRM);
+      DrawForm(Signs_FRM);
+    });
+    test_support::expectGolden(env->displayImage(),
+                               std::filesystem::path(VERBS_GOLDEN_DIR) / c.golden);
   }
 }
 
