@@ -265,7 +265,10 @@ class BlockDecoder {
       r.fail(countAt, std::to_string(count) + " items do not fit in the " +
                           std::to_string(r.remaining()) + " bytes left");
     }
-    std::set<std::uint16_t> ids, listIds, graphicIds, canvasIds;
+    std::set<std::uint16_t> ids, fieldIds, listIds, graphicIds, canvasIds;
+    // Where each field's ID was read: a field's ID is no control's or list's either, whichever
+    // comes first in the file.
+    std::vector<std::pair<std::uint16_t, std::size_t>> fieldIdsAt;
     for (std::uint16_t i = 0; i < count; ++i) {
       const std::size_t itemAt = r.pos();
       const std::uint16_t kind = r.u16("an item's kind");
@@ -277,6 +280,11 @@ class BlockDecoder {
         const std::size_t index = f.controls.size();
         item.setContext(r.context() + ", control " + std::to_string(index + 1));
         f.controls.push_back(control(item, ids, listIds));
+      } else if (kind == format::kItemField) {
+        item.setContext(r.context() + ", field " + std::to_string(f.fields.size() + 1));
+        fieldIdsAt.emplace_back(0, item.pos());
+        f.fields.push_back(field(item, fieldIds));
+        fieldIdsAt.back().first = f.fields.back().id;
       } else if (kind == format::kItemList) {
         const std::size_t index = f.lists.size();
         item.setContext(r.context() + ", list " + std::to_string(index + 1));
@@ -292,6 +300,16 @@ class BlockDecoder {
       } else {
         r.fail(itemAt,
                "item " + std::to_string(i + 1) + " is of unknown kind " + std::to_string(kind));
+      }
+    }
+    for (std::size_t i = 0; i < fieldIdsAt.size(); ++i) {
+      const auto [fieldId, at] = fieldIdsAt[i];
+      const char* other = ids.contains(fieldId)       ? "control"
+                          : listIds.contains(fieldId) ? "list"
+                                                      : nullptr;
+      if (other != nullptr) {
+        r.fail(at, "field " + std::to_string(i + 1) + ": the form has a " + other +
+                       " with the same ID " + hexId(fieldId));
       }
     }
     r.finish(newer_);
@@ -336,6 +354,49 @@ class BlockDecoder {
     c.label = r.text("the label");
     r.finish(newer_);
     return c;
+  }
+
+  Field field(Reader& r, std::set<std::uint16_t>& ids) {
+    Field f;
+    const std::size_t idAt = r.pos();
+    f.id = r.u16("the ID");
+    if (f.id == 0) {
+      r.fail(idAt, "a field's ID must not be 0");
+    }
+    if (!ids.insert(f.id).second) {
+      r.fail(idAt, "the form has another field with ID " + hexId(f.id));
+    }
+    r.setContext(r.context() + " (ID " + hexId(f.id) + ")");
+    f.rect = r.rect();
+    f.font = r.u16("the font");
+    const std::size_t maxAt = r.pos();
+    f.maxLength = r.u16("the maximum length");
+    if (f.maxLength == 0 || f.maxLength > format::kFieldMaxLength) {
+      r.fail(maxAt, "a maximum length of " + std::to_string(f.maxLength) +
+                        " bytes is outside 1 to " + std::to_string(format::kFieldMaxLength));
+    }
+    const std::size_t flagsAt = r.pos();
+    const std::uint16_t bits = r.u16("the property bits");
+    checkFlags(r, bits, format::kFieldBits, flagsAt);
+    f.editable = (bits & format::kFieldEditable) != 0;
+    f.singleLine = (bits & format::kFieldSingleLine) != 0;
+    f.underlined = (bits & format::kFieldUnderlined) != 0;
+    f.numeric = (bits & format::kFieldNumeric) != 0;
+    f.rightAligned = (bits & format::kFieldRightAligned) != 0;
+    f.enabled = (bits & format::kFieldDisabled) == 0;
+    f.symbol = r.text("the symbol");
+    const std::size_t textAt = r.pos();
+    f.text = r.text("the text");
+    if (f.text.find('\0') != std::string::npos) {
+      r.fail(textAt, "the text holds a NUL byte");
+    }
+    if (f.text.size() > f.maxLength) {
+      r.fail(textAt, "the text of " + std::to_string(f.text.size()) +
+                         " bytes is longer than the maximum length of " +
+                         std::to_string(f.maxLength));
+    }
+    r.finish(newer_);
+    return f;
   }
 
   List list(Reader& r, std::set<std::uint16_t>& ids, const std::set<std::uint16_t>& controls) {

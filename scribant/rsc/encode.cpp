@@ -58,6 +58,35 @@ void control(ByteWriter& w, const Control& c, const std::string& where) {
   text(w, c.label, where, "the label");
 }
 
+std::uint16_t fieldBits(const Field& f) {
+  return static_cast<std::uint16_t>(
+      (f.editable ? format::kFieldEditable : 0) | (f.singleLine ? format::kFieldSingleLine : 0) |
+      (f.underlined ? format::kFieldUnderlined : 0) | (f.numeric ? format::kFieldNumeric : 0) |
+      (f.rightAligned ? format::kFieldRightAligned : 0) | (f.enabled ? 0 : format::kFieldDisabled));
+}
+
+void field(ByteWriter& w, const Field& f, const std::string& where) {
+  if (f.maxLength == 0 || f.maxLength > format::kFieldMaxLength) {
+    refuse(where, "a maximum length of " + std::to_string(f.maxLength) +
+                      " bytes; a field holds 1 to " + std::to_string(format::kFieldMaxLength));
+  }
+  if (f.text.find('\0') != std::string::npos) {
+    refuse(where, "the text holds a NUL byte; a field's text is handed out NUL-terminated");
+  }
+  if (f.text.size() > f.maxLength) {
+    refuse(where, "the text is " + std::to_string(f.text.size()) +
+                      " bytes long, more than the field's maximum of " +
+                      std::to_string(f.maxLength));
+  }
+  w.u16(f.id);
+  rect(w, f.rect);
+  w.u16(f.font);
+  w.u16(f.maxLength);
+  w.u16(fieldBits(f));
+  text(w, f.symbol, where, "the symbol");
+  text(w, f.text, where, "the text");
+}
+
 void list(ByteWriter& w, const List& l, const std::string& where) {
   if (l.items.size() > kMaxCount) {
     refuse(where, std::to_string(l.items.size()) + " items; a list holds at most 65535");
@@ -170,7 +199,7 @@ void form(ByteWriter& w, const Form& f) {
   w.patch32(fieldsSizeAt, static_cast<std::uint32_t>(w.size() - fieldsStart));
 
   const std::size_t count =
-      f.controls.size() + f.lists.size() + f.graphics.size() + f.canvases.size();
+      f.controls.size() + f.fields.size() + f.lists.size() + f.graphics.size() + f.canvases.size();
   if (f.controls.size() > kMaxCount) {
     refuse(where, std::to_string(f.controls.size()) + " controls; a form holds at most 65535");
   }
@@ -190,6 +219,21 @@ void form(ByteWriter& w, const Form& f) {
     }
     item(w, format::kItemControl, at, [&] { control(w, c, at); });
   }
+  std::set<std::uint16_t> fieldIds;
+  for (std::size_t i = 0; i < f.fields.size(); ++i) {
+    const Field& fld = f.fields[i];
+    const std::string at = where + ", " + describeField(i, fld.id, fld.symbol);
+    if (fld.id == 0) {
+      refuse(at, "a field's ID must not be 0");
+    }
+    if (!fieldIds.insert(fld.id).second) {
+      refuse(at, "the form has another field with ID " + hexId(fld.id));
+    }
+    if (ids.contains(fld.id)) {
+      refuse(at, "the form has a control with the same ID " + hexId(fld.id));
+    }
+    item(w, format::kItemField, at, [&] { field(w, fld, at); });
+  }
   std::set<std::uint16_t> listIds;
   for (std::size_t i = 0; i < f.lists.size(); ++i) {
     const List& l = f.lists[i];
@@ -202,6 +246,9 @@ void form(ByteWriter& w, const Form& f) {
     }
     if (ids.contains(l.id)) {
       refuse(at, "the form has a control with the same ID " + hexId(l.id));
+    }
+    if (fieldIds.contains(l.id)) {
+      refuse(at, "the form has a field with the same ID " + hexId(l.id));
     }
     item(w, format::kItemList, at, [&] { list(w, l, at); });
   }

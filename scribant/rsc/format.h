@@ -28,6 +28,7 @@ inline constexpr std::uint16_t kKindCanvas = 3;  // since 1.1
 
 // Kinds of a form's items.
 inline constexpr std::uint16_t kItemControl = 1;
+inline constexpr std::uint16_t kItemField = 2;    // since 1.1
 inline constexpr std::uint16_t kItemList = 3;     // since 1.1
 inline constexpr std::uint16_t kItemGraphic = 4;  // since 1.1
 inline constexpr std::uint16_t kItemCanvas = 5;   // since 1.1
@@ -37,6 +38,18 @@ inline constexpr std::uint16_t kFormModal = 0x0001;
 inline constexpr std::uint16_t kControlEnabled = 0x0001;
 inline constexpr std::uint16_t kControlVisible = 0x0002;
 inline constexpr std::uint16_t kListVisible = 0x0001;
+// A field's property bits, stored as the field record's kind word holds them.
+inline constexpr std::uint16_t kFieldEditable = 0x0001;
+inline constexpr std::uint16_t kFieldSingleLine = 0x0002;
+inline constexpr std::uint16_t kFieldUnderlined = 0x0004;
+inline constexpr std::uint16_t kFieldNumeric = 0x0008;
+inline constexpr std::uint16_t kFieldRightAligned = 0x0010;
+inline constexpr std::uint16_t kFieldDisabled = 0x0080;
+inline constexpr std::uint16_t kFieldBits = kFieldEditable | kFieldSingleLine | kFieldUnderlined |
+                                            kFieldNumeric | kFieldRightAligned | kFieldDisabled;
+
+// A field's maximum length in bytes.
+inline constexpr std::uint16_t kFieldMaxLength = 32767;
 
 // The highest control kind this version knows.
 inline constexpr std::uint16_t kLastControlKind = 3;

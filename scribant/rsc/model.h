@@ -1,6 +1,6 @@
-// A resource file as the environment uses it: forms with their controls, lists, graphics and
-// canvases, string tables, and canvas resources (pictures that forms share by ID). The binary
-// format that stores it is described in docs/resource-format.md.
+// A resource file as the environment uses it: forms with their controls, fields, lists,
+// graphics and canvases, string tables, and canvas resources (pictures that forms share by ID).
+// The binary format that stores it is described in docs/resource-format.md.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +68,21 @@ inline Control defaultControl(ControlKind kind) {
   c.frameDiam = defaultFrameDiam(c.frameType);
   return c;
 }
+
+// A field: text the user edits with the pen and the keys. Its property bits are those of the
+// field record's kind word (docs/environment.md).
+struct Field {
+  std::uint16_t id = 0;  // nonzero, unique among the form's fields and distinct from its
+                         // controls and lists
+  std::string symbol;
+  Rect rect;
+  std::uint16_t font = 0;
+  std::uint16_t maxLength = 80;  // 1 to 32767 bytes
+  std::string text;              // the initial text, at most maxLength bytes
+  bool editable = true, singleLine = false, underlined = false, numeric = false;
+  bool rightAligned = false, enabled = true;
+  friend bool operator==(const Field&, const Field&) = default;
+};
 
 // A list of texts the user chooses one of; it scrolls when it has more items than rows.
 struct List {
@@ -137,6 +152,7 @@ struct Form {
   bool modal = false;
   std::uint16_t staticTextFont = 0, fieldFont = 0;
   std::vector<Control> controls;  // in form order: index 1 is controls[0]
+  std::vector<Field> fields;      // in form order: index 1 is fields[0]
   std::vector<List> lists;        // in form order: index 1 is lists[0]
   std::vector<Graphic> graphics;  // in form order
   std::vector<Canvas> canvases;   // in form order

@@ -43,4 +43,8 @@ std::string describeList(std::size_t index, std::uint16_t id, const std::string&
   return named("list " + std::to_string(index + 1) + " (ID " + hexId(id) + ")", symbol);
 }
 
+std::string describeField(std::size_t index, std::uint16_t id, const std::string& symbol) {
+  return named("field " + std::to_string(index + 1) + " (ID " + hexId(id) + ")", symbol);
+}
+
 }  // namespace scribant::rsc

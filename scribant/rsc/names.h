@@ -1,4 +1,4 @@
-// How messages of the format library name IDs, forms, controls, lists and string tables.
+// How messages of the format library name IDs, forms, controls, fields, lists and string tables.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@ std::string describeForm(std::uint16_t id, const std::string& symbol);
 std::string describeStringTable(std::uint16_t id, const std::string& symbol);
 // index counts from 0 and is shown counting from 1, as the form's controls are numbered.
 std::string describeControl(std::size_t index, std::uint16_t id, const std::string& symbol);
+std::string describeField(std::size_t index, std::uint16_t id, const std::string& symbol);
 std::string describeList(std::size_t index, std::uint16_t id, const std::string& symbol);
 // Any kind of item of a form: "graphic 2 (ID 0x0011) 'Hint_GFX'".
 std::string describeItem(const std::string& kind, std::size_t index, std::uint16_t id,

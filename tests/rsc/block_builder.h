@@ -98,6 +98,16 @@ inline Bytes controlBody(const scribant::rsc::Control& c, const Bytes& extra = {
   return o.bytes();
 }
 
+inline Bytes fieldBody(const scribant::rsc::Field& f, const Bytes& extra = {}) {
+  Out o;
+  o.u16(f.id).rect(f.rect).u16(f.font).u16(f.maxLength);
+  o.u16(static_cast<std::uint16_t>((f.editable ? 0x01 : 0) | (f.singleLine ? 0x02 : 0) |
+                                   (f.underlined ? 0x04 : 0) | (f.numeric ? 0x08 : 0) |
+                                   (f.rightAligned ? 0x10 : 0) | (f.enabled ? 0 : 0x80)));
+  o.text(f.symbol).text(f.text).raw(extra);
+  return o.bytes();
+}
+
 inline Bytes listBody(const scribant::rsc::List& l, const Bytes& extra = {}) {
   Out o;
   o.u16(l.id).rect(l.rect).u16(l.font).u16(l.frameType).u16(l.visible ? 1 : 0);
@@ -159,6 +169,9 @@ inline Bytes formBody(const scribant::rsc::Form& f) {
   std::vector<Item> items;
   for (const auto& c : f.controls) {
     items.push_back({1, controlBody(c)});
+  }
+  for (const auto& fld : f.fields) {
+    items.push_back({2, fieldBody(fld)});
   }
   for (const auto& l : f.lists) {
     items.push_back({3, listBody(l)});

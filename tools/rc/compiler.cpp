@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "scribant/rsc/format.h"
 #include "scribant/rsc/names.h"
 #include "tools/rc/language.h"
 #include "tools/rc/lexer.h"
@@ -80,14 +81,18 @@ constexpr Range kU16{0, 0xFFFF};
 constexpr Range kS16{-0x8000, 0x7FFF};
 constexpr Range kU8{0, 0xFF};
 constexpr Range kRows{1, 0xFFFF};
+constexpr Range kMaxLength{1, rsc::format::kFieldMaxLength};
 
 constexpr std::string_view kTopLevel[] = {"form", "strings", "canvas"};
 constexpr std::string_view kFormKeywords[] = {
     "rect",       "title",    "frame",        "modal", "textfont", "fieldfont", "button",
-    "pushbutton", "checkbox", "repeatbutton", "list",  "graphic",  "canvas"};
+    "pushbutton", "checkbox", "repeatbutton", "field", "list",     "graphic",   "canvas"};
 constexpr std::string_view kControlKeywords[] = {"label", "rect",     "font",     "group",
                                                  "frame", "diameter", "value",    "min",
                                                  "max",   "justify",  "disabled", "hidden"};
+constexpr std::string_view kFieldKeywords[] = {"rect",     "font",       "max",        "text",
+                                               "readonly", "singleline", "underlined", "numeric",
+                                               "justify",  "disabled"};
 constexpr std::string_view kListKeywords[] = {"rect", "title",  "font",  "frame",
                                               "rows", "choice", "items", "hidden"};
 constexpr std::string_view kGraphicKeywords[] = {"rect", "text", "font", "pattern"};
@@ -95,9 +100,9 @@ constexpr std::string_view kCanvasKeywords[] = {"rect", "image", "resource"};
 constexpr std::string_view kCanvasResourceKeywords[] = {"image"};
 // Keywords that begin something an object of a form cannot hold: one there means its '}' is
 // missing.
-constexpr std::string_view kAfterControl[] = {"button",       "pushbutton", "checkbox",
-                                              "repeatbutton", "list",       "graphic",
-                                              "canvas",       "form",       "strings"};
+constexpr std::string_view kAfterControl[] = {"button", "pushbutton", "checkbox", "repeatbutton",
+                                              "field",  "list",       "graphic",  "canvas",
+                                              "form",   "strings"};
 
 class Parser {
  public:
@@ -347,14 +352,23 @@ class Parser {
     define(name, f.id);
     std::map<std::string, Location> seen;
     Objects objects;
+    std::vector<bool> fieldFontGiven;
     block(what, kFormKeywords, kTopLevel, [&](const Token& k) {
-      if (f.controls.size() + f.lists.size() + f.graphics.size() + f.canvases.size() == kMaxCount &&
-          (k.text == "list" || k.text == "graphic" || k.text == "canvas" ||
+      if (f.controls.size() + f.fields.size() + f.lists.size() + f.graphics.size() +
+                  f.canvases.size() ==
+              kMaxCount &&
+          (k.text == "field" || k.text == "list" || k.text == "graphic" || k.text == "canvas" ||
            lookUp(controlKindWords(), k.text))) {
         error(k.at, what + " has more than 65535 objects");
       }
       if (const auto kind = lookUp(controlKindWords(), k.text)) {
         f.controls.push_back(control(k, static_cast<rsc::ControlKind>(*kind), objects));
+        return;
+      }
+      if (k.text == "field") {
+        bool fontGiven = false;
+        f.fields.push_back(field(k, objects, fontGiven));
+        fieldFontGiven.push_back(fontGiven);
         return;
       }
       if (k.text == "list") {
@@ -388,13 +402,80 @@ class Parser {
     if (!seen.contains("rect")) {
       error(keyword.at, what + " has no rect");
     }
+    // A field's font is the form's field font unless the field names its own.
+    for (std::size_t i = 0; i < f.fields.size(); ++i) {
+      if (!fieldFontGiven[i]) {
+        f.fields[i].font = f.fieldFont;
+      }
+    }
     out_.file.forms.push_back(std::move(f));
   }
 
   // The IDs of a form's objects so far, by kind.
   struct Objects {
-    std::map<std::uint16_t, Location> controls, lists, graphics, canvases;
+    std::map<std::uint16_t, Location> controls, fields, lists, graphics, canvases;
   };
+
+  rsc::Field field(const Token& keyword, Objects& objects, bool& fontGiven) {
+    rsc::Field fld;
+    const Named name = symbol("a field");
+    fld.symbol = name.name;
+    const std::string what = fld.symbol.empty() ? "the field" : "field '" + fld.symbol + "'";
+    const Location idAt = peek().at;
+    fld.id = id(what, objects.fields, "field of this form");
+    distinct(fld.id, idAt, objects.controls, "control");
+    distinct(fld.id, idAt, objects.lists, "list");
+    define(name, fld.id);
+    std::map<std::string, Location> seen;
+    Location textAt;
+    block(what, kFieldKeywords, kAfterControl, [&](const Token& k) {
+      once(seen, k, what);
+      if (k.text == "rect") {
+        fld.rect = rect();
+      } else if (k.text == "font") {
+        fld.font = named("font", fontWords(), kU16);
+      } else if (k.text == "max") {
+        fld.maxLength = static_cast<std::uint16_t>(
+            number("the maximum length", kMaxLength).value_or(fld.maxLength));
+      } else if (k.text == "text") {
+        textAt = peek().at;
+        fld.text = text("the text");
+        // The field's storage ends its text with a NUL: one inside would cut it short.
+        if (fld.text.find('\0') != std::string::npos) {
+          error(textAt, "the text of " + what + " holds a NUL byte, which would end it early");
+        }
+      } else if (k.text == "readonly") {
+        fld.editable = false;
+      } else if (k.text == "singleline") {
+        fld.singleLine = true;
+      } else if (k.text == "underlined") {
+        fld.underlined = true;
+      } else if (k.text == "numeric") {
+        fld.numeric = true;
+      } else if (k.text == "justify") {
+        const Token& t = peek();
+        if (isWord(t, "left") || isWord(t, "right")) {
+          fld.rightAligned = t.text == "right";
+          next();
+        } else {
+          fail(t.at,
+               "expected 'left' or 'right' for a field's justification, found " + describe(t));
+        }
+      } else if (k.text == "disabled") {
+        fld.enabled = false;
+      }
+    });
+    fontGiven = seen.contains("font");
+    if (!seen.contains("rect")) {
+      error(keyword.at, what + " has no rect");
+    }
+    if (fld.text.size() > fld.maxLength && fld.text.size() <= kMaxCount) {
+      error(textAt, "the text is " + std::to_string(fld.text.size()) +
+                        " bytes long, more than the field's maximum length of " +
+                        std::to_string(fld.maxLength));
+    }
+    return fld;
+  }
 
   rsc::Control control(const Token& keyword, rsc::ControlKind kind, Objects& objects) {
     rsc::Control c = rsc::defaultControl(kind);
@@ -404,6 +485,7 @@ class Parser {
         c.symbol.empty() ? "the " + keyword.text : keyword.text + " '" + c.symbol + "'";
     const Location idAt = peek().at;
     c.id = id(what, objects.controls, "control of this form");
+    distinct(c.id, idAt, objects.fields, "field");
     distinct(c.id, idAt, objects.lists, "list");
     define(name, c.id);
     std::map<std::string, Location> seen;
@@ -452,6 +534,7 @@ class Parser {
     const Location idAt = peek().at;
     l.id = id(what, objects.lists, "list of this form");
     distinct(l.id, idAt, objects.controls, "control");
+    distinct(l.id, idAt, objects.fields, "field");
     define(name, l.id);
     std::map<std::string, Location> seen;
     Location choiceAt;

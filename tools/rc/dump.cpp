@@ -86,6 +86,35 @@ void control(std::string& out, const rsc::Control& c) {
   out += "  }\n";
 }
 
+void field(std::string& out, const rsc::Field& f, std::uint16_t formFieldFont) {
+  out += "  field " + symbol(f.symbol) + " " + rsc::hexId(f.id) + " {\n";
+  const auto line = [&](const std::string& s) { out += "    " + s + "\n"; };
+  line(rect(f.rect));
+  if (f.font != formFieldFont) {
+    line("font " + nameOf(fontWords(), f.font));
+  }
+  line("max " + std::to_string(f.maxLength));
+  if (!f.text.empty()) {
+    line("text " + quoted(f.text));
+  }
+  std::string bits;
+  const auto bit = [&](bool on, const char* word) {
+    if (on) {
+      bits += bits.empty() ? word : std::string(" ") + word;
+    }
+  };
+  bit(!f.editable, "readonly");
+  bit(f.singleLine, "singleline");
+  bit(f.underlined, "underlined");
+  bit(f.numeric, "numeric");
+  bit(f.rightAligned, "justify right");
+  bit(!f.enabled, "disabled");
+  if (!bits.empty()) {
+    line(bits);
+  }
+  out += "  }\n";
+}
+
 void list(std::string& out, const rsc::List& l) {
   out += "  list " + symbol(l.symbol) + " " + rsc::hexId(l.id) + " {\n";
   const auto line = [&](const std::string& s) { out += "    " + s + "\n"; };
@@ -208,6 +237,9 @@ std::string dumpSource(const rsc::ResourceFile& file, const ImageWriter& images)
     }
     for (const rsc::Control& c : f.controls) {
       control(out, c);
+    }
+    for (const rsc::Field& fld : f.fields) {
+      field(out, fld, f.fieldFont);
     }
     for (const rsc::List& l : f.lists) {
       list(out, l);
