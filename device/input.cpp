@@ -22,6 +22,12 @@ const char* keyName(Key key) {
       return "Up";
     case Key::Down:
       return "Down";
+    case Key::Home:
+      return "Home";
+    case Key::End:
+      return "End";
+    case Key::Delete:
+      return "Delete";
   }
   return "?";
 }

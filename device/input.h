@@ -7,7 +7,20 @@
 
 namespace device {
 
-enum class Key : std::uint8_t { Character, Enter, Escape, Tab, Backspace, Left, Right, Up, Down };
+enum class Key : std::uint8_t {
+  Character,
+  Enter,
+  Escape,
+  Tab,
+  Backspace,
+  Left,
+  Right,
+  Up,
+  Down,
+  Home,
+  End,
+  Delete
+};
 
 struct Input {
   enum class Kind : std::uint8_t { PenDown, PenMove, PenUp, Key } kind = Kind::PenDown;

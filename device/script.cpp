@@ -81,10 +81,11 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"enter", Key::Enter, 0}, {"return", Key::Enter, 0},      {"escape", Key::Escape, 0},
-    {"esc", Key::Escape, 0},  {"tab", Key::Tab, 0},           {"backspace", Key::Backspace, 0},
-    {"left", Key::Left, 0},   {"right", Key::Right, 0},       {"up", Key::Up, 0},
-    {"down", Key::Down, 0},   {"space", Key::Character, ' '},
+    {"enter", Key::Enter, 0},   {"return", Key::Enter, 0}, {"escape", Key::Escape, 0},
+    {"esc", Key::Escape, 0},    {"tab", Key::Tab, 0},      {"backspace", Key::Backspace, 0},
+    {"left", Key::Left, 0},     {"right", Key::Right, 0},  {"up", Key::Up, 0},
+    {"down", Key::Down, 0},     {"home", Key::Home, 0},    {"end", Key::End, 0},
+    {"delete", Key::Delete, 0}, {"del", Key::Delete, 0},   {"space", Key::Character, ' '},
 };
 
 // A token as a message shows it: a long one is cut, so that a message stays one short line.
@@ -271,8 +272,8 @@ std::optional<Failure> LineParser::keyOf(const Token& token, Input& key) const {
   if (keys.size() != 1) {
     return Failure{token.begin,
                    "unknown key '" + shown(token.text) +
-                       "' (names: Enter, Escape, Tab, Backspace, Left, Right, Up, Down, Space; "
-                       "or one character)"};
+                       "' (names: Enter, Escape, Tab, Backspace, Delete, Left, Right, Up, Down, "
+                       "Home, End, Space; or one character)"};
   }
   key = keys[0];
   return std::nullopt;

@@ -259,6 +259,10 @@ struct WINDOWTYPE;
 inline constexpr std::uint16_t kWindowFlagsOffset = 6;
 inline constexpr WORD kWindowEnabled = 0x0010;
 
+// The bit of a field record's kind word that is set while the field is disabled; the other bits
+// are the environment's.
+inline constexpr WORD kFieldDisabled = 0x0080;
+
 // Object indexes count from 1; entry i - 1 of an array holds object i.
 inline constexpr std::size_t kControlEntrySize = sizeof(FRMCONTROLTYPE);
 
@@ -304,8 +308,11 @@ enum : WORD {
   keyTab = 0x09,
   keyEnter = 0x0D,
   keyEscape = 0x1B,
+  keyDelete = 0x7F,
   keyLeft = 0x011C,
   keyRight = 0x011D,
   keyUp = 0x011E,
   keyDown = 0x011F,
+  keyHome = 0x0120,
+  keyEnd = 0x0121,
 };

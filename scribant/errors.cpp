@@ -42,6 +42,12 @@ std::string_view describe(std::uint16_t code) {
       return "not a regular file";
     case kResourceTooLarge:
       return "resource too large";
+    case kNotANumber:
+      return "not a number";
+    case kTextTooLong:
+      return "text longer than the field holds";
+    case kNotAField:
+      return "not a field";
     default:
       return code <= 37 ? "C library error number" : "unknown code";
   }

@@ -54,6 +54,7 @@ struct LoadedForm {
   WORD window = 0;
   std::string symbol;
   std::vector<std::string> controlSymbols;
+  std::vector<std::string> fieldSymbols;
   std::vector<std::string> listSymbols;
   FarPtr<FORMTYPE> record;
   std::vector<machine::FarAddr> blocks;  // the memory it took

@@ -1,12 +1,13 @@
 // Loading a form: its records are built in the environment's memory exactly as the program
 // reads them (the form record, the control array, the table of the form's static strings, the
-// list array, the graphics and canvases), with a window and its record. Index 0 of the string
-// table is the title; index i the label of the control of index i; the lists' strings follow,
-// then the graphics' texts.
+// field array with each field's storage, the list array, the graphics and canvases), with a
+// window and its record. Index 0 of the string table is the title; index i the label of the
+// control of index i; the lists' strings follow, then the graphics' texts.
 #include <cstring>
 
 #include "scribant/environment.h"
 #include "scribant/errors.h"
+#include "scribant/forms/fields.h"
 #include "scribant/forms/lists.h"
 #include "scribant/forms/pictures.h"
 #include "scribant/rsc/model.h"
@@ -77,6 +78,9 @@ WORD Environment::loadForm(FORMID id, WORD* windowOut) {
   const FarPtr<char> characters =
       tableBlock.byteOffset(static_cast<std::int32_t>(stringTableHead(strings.size()))).as<char>();
 
+  if (const WORD code = buildFields(heap_, source, record, f.blocks)) {
+    return fail(code);
+  }
   if (const WORD code = loadPictures(*this, source, firstGraphicText, record, f.blocks)) {
     return fail(code);
   }
@@ -124,6 +128,9 @@ WORD Environment::loadForm(FORMID id, WORD* windowOut) {
     ctl.textLen = static_cast<WORD>(c.label.size());
     textOffset += c.label.size() + 1;
     f.controlSymbols.push_back(c.symbol);
+  }
+  for (const rsc::Field& field : source.fields) {
+    f.fieldSymbols.push_back(field.symbol);
   }
   if (const WORD code = buildLists(*this, f, record, source, firstListString); code != 0) {
     return fail(code);

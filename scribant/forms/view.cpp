@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scribant/forms/fields.h"
 #include "scribant/forms/lists.h"
 #include "scribant/forms/pictures.h"
 #include "scribant/string_table.h"
@@ -92,6 +93,7 @@ void drawForm(Environment& env, const LoadedForm& f) {
   for (WORD i = 1; i <= r.numControls; ++i) {
     drawControl(env, f, i);
   }
+  drawFields(env, f);
   drawLists(env, f);
   // The keyboard focus stays where it was: drawn afresh, the form shows its ring again, so that
   // moving the focus later takes the ring away rather than drawing a second one.

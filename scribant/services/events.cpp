@@ -28,6 +28,12 @@ WORD keyCode(const device::Input& input) {
       return keyUp;
     case device::Key::Down:
       return keyDown;
+    case device::Key::Home:
+      return keyHome;
+    case device::Key::End:
+      return keyEnd;
+    case device::Key::Delete:
+      return keyDelete;
   }
   return 0;
 }

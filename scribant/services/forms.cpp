@@ -1,6 +1,7 @@
 // The form manager: loading, showing, activating and disposing of forms, and the lookups of
 // their objects by ID and by index.
 #include "scribant/errors.h"
+#include "scribant/forms/fields.h"
 #include "scribant/forms/lists.h"
 #include "scribant/forms/view.h"
 #include "scribant/services/services.h"
@@ -132,6 +133,18 @@ void FRMGETCONTROLID(Environment& env, ServiceCall& call) {
   call.returnWord(c.isNull() ? 0 : c->ctrlId);
 }
 
+void FRMGETFIELDINDEX(Environment& env, ServiceCall& call) {
+  WORD index = 0;
+  if (const LoadedForm* f = formIn(env, call, call.word(0))) {
+    for (WORD i = 1; i <= f->record->numFields && index == 0; ++i) {
+      if (fieldRecord(*f, i)->userID == call.word(1)) {
+        index = i;
+      }
+    }
+  }
+  call.returnWord(index);
+}
+
 void FRMGETLISTINDEX(Environment& env, ServiceCall& call) {
   WORD index = 0;
   if (const LoadedForm* f = formIn(env, call, call.word(0))) {
@@ -142,6 +155,13 @@ void FRMGETLISTINDEX(Environment& env, ServiceCall& call) {
     }
   }
   call.returnWord(index);
+}
+
+void FRMGETFIELDPTR(Environment& env, ServiceCall& call) {
+  const LoadedForm* f = formIn(env, call, call.word(0));
+  const WORD index = call.word(1);
+  const bool there = f != nullptr && index >= 1 && index <= f->record->numFields;
+  call.returnPointer(there ? fieldRecord(*f, index) : FarPtr<FIELDTYPE>());
 }
 
 void FRMGETLISTPTR(Environment& env, ServiceCall& call) {
@@ -192,7 +212,7 @@ void FRMGETFIELDID(Environment& env, ServiceCall& call) {
     call.returnWord(0);
     return;
   }
-  call.returnWord((f->record->field + (index - 1))->theField.userID);
+  call.returnWord(fieldRecord(*f, index)->userID);
 }
 
 }  // namespace scribant::services

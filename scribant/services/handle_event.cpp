@@ -1,10 +1,12 @@
 // The form manager's default handling of an event. The pen on an enabled, visible control of
 // the active form tracks it: the control shows pressed while the pen is on it, and lifting the
-// pen on it selects it (ctlSelectEvent with its ID). While the keyboard user interface is on,
-// keys move a focus from control to control and Enter selects the control in focus. Lists
-// (scribant/forms/list_input.cpp) take the pen first, and Up and Down while one is current.
+// pen on it selects it (ctlSelectEvent with its ID). The pen on a field and the keys edit
+// fields (forms/field_editing). Lists (scribant/forms/list_input.cpp) take the pen first, and Up
+// and Down while one is current. While the keyboard user interface is on, the keys the fields
+// and lists leave move a focus from control to control and Enter selects the control in focus.
 #include "scribant/errors.h"
 #include "scribant/event_text.h"
+#include "scribant/forms/field_editing.h"
 #include "scribant/forms/lists.h"
 #include "scribant/forms/view.h"
 #include "scribant/services/services.h"
@@ -61,7 +63,7 @@ bool penDown(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
   }
   const WORD index = controlAt(env, *f, e.screenX, e.screenY);
   if (index == 0) {
-    return false;
+    return penDownOnField(env, call, *f, e);
   }
   // A pen that goes down again without having been lifted (the program posts pen events of
   // its own) lets go of the control it held first.
@@ -108,6 +110,9 @@ bool penMoveOrUp(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
 }
 
 bool key(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
+  if (keyForField(env, call, e)) {
+    return true;
+  }
   if (!env.keyboardUiEnabled()) {
     return false;
   }

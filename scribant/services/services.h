@@ -28,8 +28,4 @@ inline void perform(Environment& env, ServiceCall& call) {
   }
 }
 
-// A service this environment does not provide yet: it takes its arguments like any other,
-// answers 0 and writes kNotProvided into its error word.
-void notProvided(Environment& env, ServiceCall& call);
-
 }  // namespace scribant::services

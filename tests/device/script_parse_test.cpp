@@ -74,6 +74,8 @@ TEST(ScriptParse, GoodScriptsGiveTheirSteps) {
       {"key Enter\nkey ESCAPE\nkey tab\nkey BackSpace",
        {"key Enter", "key Escape", "key Tab", "key Backspace"}},
       {"key left\nkey Right\nkey up\nkey DOWN", {"key Left", "key Right", "key Up", "key Down"}},
+      {"key home\nkey END\nkey Delete\nkey del\nkey d",
+       {"key Home", "key End", "key Delete", "key Delete", "char 100"}},
       {"key Esc\nkey return\nkey space", {"key Escape", "key Enter", "char 32"}},
       {"key a\nkey A\nkey 5\nkey e", {"char 97", "char 65", "char 53", "char 101"}},
       {"key \"#\"\nkey \"\\\"\"\nkey \" \"", {"char 35", "char 34", "char 32"}},

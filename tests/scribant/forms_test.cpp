@@ -116,6 +116,7 @@ TEST_F(Forms, TheFormRecordIsBuiltByteForByte) {
   put16(12, kPanelControls);  // numControls; no fields, graphics, lists or canvases
   put(24, controls);
   put(40, strings);
+  expected[51] = 1;      // insertPt: enabled, not placed
   put16(60, 2);          // frameType: bold
   put16(62, 2);          // staticTextFont: large
   put16(64, 1);          // fieldFont: bold
