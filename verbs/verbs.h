@@ -180,6 +180,43 @@ void SetDisplayOrientation(WORD orientation);
 BOOLEAN DisplayNotice(FarPtr<const char> message, FarPtr<const char> button1,
                       FarPtr<const char> button2);
 
+/* --- Fields -------------------------------------------------------------------------------- */
+
+/* A form that is not loaded, or a field that is not on it, gives a null pointer, 0 or FALSE,
+   and the verbs that act call no field service. The four value verbs (GetFieldInteger,
+   SetFieldInteger, GetFieldString, SetFieldString) clear apiError and hand it to the
+   environment, which leaves its code there (a field not found leaves it 0); the other field
+   verbs neither clear nor pass it. None of them redraws a field, except that EnableInsPt shows
+   or hides the insertion point at once when the form is the drawing window. */
+
+FarPtr<FIELDTYPE> GetFieldPtr(FORMID formId, OBJECTID fieldId);
+/* The field's text as a number (the low 16 bits of what the environment answers); 0 also when
+   the field is not found or its text is no number (apiError says which). */
+SWORD GetFieldInteger(FORMID formId, OBJECTID fieldId);
+/* Hands the value, sign-extended to 32 bits, to the environment. */
+void SetFieldInteger(FORMID formId, OBJECTID fieldId, SWORD value);
+/* The environment's pointer to the field's text (NUL-terminated); null when not found. */
+FarPtr<char> GetFieldString(FORMID formId, OBJECTID fieldId);
+/* Hands the NUL-terminated text and its length without the NUL to the environment, which
+   copies it into the field. */
+void SetFieldString(FORMID formId, OBJECTID fieldId, FarPtr<const char> text);
+/* Clears the mask's bits of the field record's kind word and, when on is nonzero, sets them;
+   the other bits stay. The record changes in place; nothing is redrawn. */
+void SetFieldProperty(FORMID formId, OBJECTID fieldId, WORD mask, WORD on);
+/* First, if the field is the form's current field, EnableInsPt(formId, enable); then the
+   disabled bit (kFieldDisabled) of kind is cleared to enable or set to disable. */
+void EnableField(FORMID formId, OBJECTID fieldId, BOOLEAN enable);
+/* TRUE when the field is on the loaded form and is its current field; FALSE when the form is
+   not loaded or the field is not on it. */
+BOOLEAN InsPtInField(FORMID formId, OBJECTID fieldId);
+/* Writes enable into the enabled byte of the form record's insertPt and, when the form's window
+   is the drawing window, calls INSPTENABLE(enable). A form not loaded is ignored. */
+void EnableInsPt(FORMID formId, BOOLEAN enable);
+/* The ID of the form's current field, 0 when none. */
+OBJECTID GetCurrentFieldId(FORMID formId);
+void DrawField(FORMID formId, OBJECTID fieldId);
+void EraseField(FORMID formId, OBJECTID fieldId);
+
 /* --- Resource strings, files and the console ------------------------------------------------ */
 
 /* String stringIndex (from 0) of the string-table resource rscId, NUL-terminated, as the

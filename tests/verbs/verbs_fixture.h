@@ -1,5 +1,5 @@
 // The Verbs library against the environment stand-in: a machine with the environment resident,
-// the test program loaded and initialised, and the test forms' resource file open. Tests run
+// the test program loaded and initialised, and the test forms' resource files open. Tests run
 // verbs as the program and read what came out of them from the environment: its trace, its
 // event queue, its records and its display.
 #pragma once
@@ -77,20 +77,23 @@ class VerbsTest : public ::testing::Test {
     env = std::make_unique<scribant::Environment>(m, options());
     m.loadProgram({"C:\\TEST.EXE"});
     program([] { ASSERT_EQ(PADINITIALIZE(), 0); });
-    program([] {
-      const std::string path = VERBS_TEST_FORMS_RSC;
-      machine::LocalArray<char, 1024> name;
-      ASSERT_LT(path.size(), name.size());
-      machine::Machine::current().memory().writeText(name.far(), path);
-      name[path.size()] = '\0';
-      machine::Local<WORD> error(0xFFFF);
-      RSCOPENRESOURCEFILE(name.far(), error.far());
-      ASSERT_EQ(error, 0) << "opening " << path;
-    });
+    for (const std::string& path : resourceFiles()) {
+      program([&] {
+        machine::LocalArray<char, 1024> name;
+        ASSERT_LT(path.size(), name.size());
+        machine::Machine::current().memory().writeText(name.far(), path);
+        name[path.size()] = '\0';
+        machine::Local<WORD> error(0xFFFF);
+        RSCOPENRESOURCEFILE(name.far(), error.far());
+        ASSERT_EQ(error, 0) << "opening " << path;
+      });
+    }
     env->trace().clear();
   }
 
   virtual scribant::Options options() { return {}; }
+  // The resource files the program opens at the start.
+  virtual std::vector<std::string> resourceFiles() const { return {VERBS_TEST_FORMS_RSC}; }
 
   // Runs body as the program; fails the test when the process ends.
   void program(const std::function<void()>& body) {
