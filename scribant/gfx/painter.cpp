@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,26 @@ std::uint8_t merge(std::uint8_t old, std::uint8_t value, std::uint8_t mask) {
   return static_cast<std::uint8_t>((old & ~mask) | (value & mask));
 }
 
+// Whether every row of the pattern is the same byte.
+bool uniform(const Pattern& pattern) {
+  return std::all_of(pattern.rows.begin(), pattern.rows.end(),
+                     [&](std::uint8_t row) { return row == pattern.rows[0]; });
+}
+
+// Flips every bit of n bytes, a machine word at a time.
+void invertBytes(std::uint8_t* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= n; i += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, sizeof word);
+    word = ~word;
+    std::memcpy(p + i, &word, sizeof word);
+  }
+  for (; i < n; ++i) {
+    p[i] = static_cast<std::uint8_t>(~p[i]);
+  }
+}
+
 }  // namespace
 
 Painter::Painter(const Surface& surface) : surface_(surface), clip_(surface.bounds()) {}
@@ -50,41 +71,72 @@ void Painter::resetClip() {
 }
 
 void Painter::span(int y, std::int64_t x0, std::int64_t x1, Op op, const Pattern& pattern) {
-  if (y < clip_.y || y >= clip_.bottom()) {
-    return;
-  }
   const auto from = static_cast<int>(std::max<std::int64_t>(x0, clip_.x));
   const auto to = static_cast<int>(std::min<std::int64_t>(x1, clip_.right()));
-  if (from >= to) {
+  block({from, y, to - from, 1}, op, pattern);
+}
+
+void Painter::block(const Rect& r, Op op, const Pattern& pattern) {
+  const Rect a = r.intersect(clip_);
+  if (a.empty()) {
     return;
   }
-  const std::span<std::uint8_t> row = surface_.row(y);
-  const ByteRun run = byteRun(from, to);
-  const std::uint8_t value = pattern.rows[index(y & 7)];
-  auto apply = [&](std::uint8_t& byte, std::uint8_t mask) {
-    byte = op == Op::Set ? merge(byte, value, mask) : static_cast<std::uint8_t>(byte ^ mask);
-  };
-  apply(row[index(run.first)], run.firstMask);
-  if (run.last == run.first) {
+  // The clip rectangle lies inside the surface, so every byte below is one of its rows.
+  const ByteRun run = byteRun(a.x, a.right());
+  const auto stride = index(surface_.stride());
+  std::uint8_t* rowStart = surface_.bits().data() + index(a.y) * stride;
+  const auto middle = run.last > run.first ? index(run.last - run.first - 1) : 0;
+  if (op == Op::Set && run.first == 0 && middle + 2 == stride && run.firstMask == 0xFF &&
+      run.lastMask == 0xFF && uniform(pattern)) {
+    // Whole rows of one value: the rows are one stretch of memory.
+    std::memset(rowStart, pattern.rows[0], stride * index(a.height));
     return;
   }
-  const auto middle = row.subspan(index(run.first + 1), index(run.last - run.first - 1));
-  if (op == Op::Set) {
-    std::fill(middle.begin(), middle.end(), value);
-  } else {
-    for (std::uint8_t& byte : middle) {
-      byte = static_cast<std::uint8_t>(~byte);
+  for (int y = a.y; y < a.bottom(); ++y, rowStart += stride) {
+    std::uint8_t* first = rowStart + run.first;
+    if (op == Op::Set) {
+      const std::uint8_t value = pattern.rows[index(y & 7)];
+      if (run.last == run.first) {
+        *first = merge(*first, value, run.firstMask);
+        continue;
+      }
+      *first = merge(*first, value, run.firstMask);
+      std::memset(first + 1, value, middle);
+      first[middle + 1] = merge(first[middle + 1], value, run.lastMask);
+    } else {
+      *first = static_cast<std::uint8_t>(*first ^ run.firstMask);
+      if (run.last == run.first) {
+        continue;
+      }
+      invertBytes(first + 1, middle);
+      first[middle + 1] = static_cast<std::uint8_t>(first[middle + 1] ^ run.lastMask);
     }
   }
-  apply(row[index(run.last)], run.lastMask);
 }
 
 void Painter::shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pattern) {
-  const Rect rows = r.intersect(clip_);
-  for (int y = rows.y; y < rows.bottom(); ++y) {
-    const Span s = shapeRow(r, cornerDiameter, y);
-    span(y, s.x0, s.x1, op, pattern);
+  if (r.empty()) {
+    return;
   }
+  // Only the rows of the rounded corners are narrower than the rectangle: the top and bottom
+  // d / 2 rows. The rows between are one block.
+  const int d = effectiveDiameter(r, cornerDiameter);
+  const std::int64_t top = r.y, bottom = r.bottom();
+  const std::int64_t middleFrom = std::min(top + d / 2, bottom);
+  const std::int64_t middleTo = std::max(middleFrom, bottom - d / 2);
+  const Rect rows = r.intersect(clip_);
+  auto cornerRows = [&](std::int64_t from, std::int64_t to) {
+    from = std::max<std::int64_t>(from, rows.y);
+    to = std::min<std::int64_t>(to, rows.bottom());
+    for (std::int64_t y = from; y < to; ++y) {
+      const Span s = shapeRow(r, cornerDiameter, static_cast<int>(y));
+      span(static_cast<int>(y), s.x0, s.x1, op, pattern);
+    }
+  };
+  cornerRows(top, middleFrom);
+  block({r.x, static_cast<int>(middleFrom), r.width, static_cast<int>(middleTo - middleFrom)}, op,
+        pattern);
+  cornerRows(middleTo, bottom);
 }
 
 void Painter::fill(const Rect& r, const Pattern& pattern, int cornerDiameter) {
@@ -239,23 +291,71 @@ void Painter::text(int x, int y, std::string_view bytes, const Font& font, const
     const auto rowBytes = static_cast<std::size_t>(font.rowBytes);
     // A font whose sizes do not match its glyph bytes (never a built-in one) draws nothing.
     if (glyph.size() == static_cast<std::size_t>(font.glyphBytes()) &&
-        static_cast<std::int64_t>(rowBytes) * 8 >= colTo) {
-      for (std::int64_t gy = rowFrom; gy < rowTo; ++gy) {
-        const auto py = static_cast<int>(y + gy);
-        const std::span<std::uint8_t> row = surface_.row(py);
-        const std::uint8_t ink = pattern.rows[index(py & 7)];
-        const auto bits = glyph.subspan(index(gy) * rowBytes, rowBytes);
-        for (std::int64_t gx = colFrom; gx < colTo; ++gx) {
-          if ((bits[index(gx >> 3)] & (0x80U >> (gx & 7))) == 0) {
-            continue;
-          }
-          const std::int64_t px = cellX + gx;
-          const auto mask = static_cast<std::uint8_t>(0x80U >> (px & 7));
-          row[index(px >> 3)] |= static_cast<std::uint8_t>(mask & ink);
-        }
+        static_cast<std::int64_t>(rowBytes) * 8 >= colTo && colFrom < colTo) {
+      if (rowBytes <= kWideGlyphRow) {
+        glyphRows(cellX, y, rowFrom, rowTo, colFrom, colTo, glyph, rowBytes, pattern);
+      } else {
+        glyphPixels(cellX, y, rowFrom, rowTo, colFrom, colTo, glyph, rowBytes, pattern);
       }
     }
     cellX += font.width;
+  }
+}
+
+void Painter::glyphRows(std::int64_t cellX, int y, std::int64_t rowFrom, std::int64_t rowTo,
+                        std::int64_t colFrom, std::int64_t colTo,
+                        std::span<const std::uint8_t> glyph, std::size_t rowBytes,
+                        const Pattern& pattern) {
+  // A glyph row is read as one word with its leftmost pixel in the top bit, masked to the
+  // columns inside the clip rectangle and shifted to the cell's place in the display row: each
+  // of its bytes goes into one display byte. Only bytes with a bit set are written, and those
+  // bits lie inside the clip rectangle, so inside the row.
+  const auto bitsInRow = static_cast<int>(rowBytes * 8);
+  const auto shift = static_cast<int>(cellX & 7);
+  const std::int64_t firstByte = cellX >> 3;  // may lie left of the row; its bits are masked
+  const std::uint64_t columns = ((std::uint64_t{1} << (colTo - colFrom)) - 1)
+                                << (64 - colTo);  // columns colFrom..colTo-1, top bit column 0
+  const int bytes = (bitsInRow + shift + 7) / 8;
+  const auto stride = index(surface_.stride());
+  for (std::int64_t gy = rowFrom; gy < rowTo; ++gy) {
+    std::uint64_t bits = 0;
+    const std::uint8_t* src = glyph.data() + index(gy) * rowBytes;
+    for (std::size_t b = 0; b < rowBytes; ++b) {
+      bits |= std::uint64_t{src[b]} << (56 - 8 * b);
+    }
+    bits = (bits & columns) >> shift;
+    if (bits == 0) {
+      continue;
+    }
+    const auto py = static_cast<int>(y + gy);
+    const std::uint8_t ink = pattern.rows[index(py & 7)];
+    std::uint8_t* row = surface_.bits().data() + index(py) * stride;
+    for (int b = 0; b < bytes; ++b) {
+      const auto byte = static_cast<std::uint8_t>(bits >> (56 - 8 * b));
+      if (byte != 0) {
+        row[index(firstByte + b)] |= static_cast<std::uint8_t>(byte & ink);
+      }
+    }
+  }
+}
+
+void Painter::glyphPixels(std::int64_t cellX, int y, std::int64_t rowFrom, std::int64_t rowTo,
+                          std::int64_t colFrom, std::int64_t colTo,
+                          std::span<const std::uint8_t> glyph, std::size_t rowBytes,
+                          const Pattern& pattern) {
+  for (std::int64_t gy = rowFrom; gy < rowTo; ++gy) {
+    const auto py = static_cast<int>(y + gy);
+    const std::span<std::uint8_t> row = surface_.row(py);
+    const std::uint8_t ink = pattern.rows[index(py & 7)];
+    const auto bits = glyph.subspan(index(gy) * rowBytes, rowBytes);
+    for (std::int64_t gx = colFrom; gx < colTo; ++gx) {
+      if ((bits[index(gx >> 3)] & (0x80U >> (gx & 7))) == 0) {
+        continue;
+      }
+      const std::int64_t px = cellX + gx;
+      const auto mask = static_cast<std::uint8_t>(0x80U >> (px & 7));
+      row[index(px >> 3)] |= static_cast<std::uint8_t>(mask & ink);
+    }
   }
 }
 

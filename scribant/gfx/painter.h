@@ -3,7 +3,9 @@
 // outside the surface's span.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -64,7 +66,19 @@ class Painter {
   void shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pattern);
   // Columns [x0, x1) of row y, clipped.
   void span(int y, std::int64_t x0, std::int64_t x1, Op op, const Pattern& pattern);
+  // Every row of r, clipped: each row's bytes a run with a mask at either end.
+  void block(const Rect& r, Op op, const Pattern& pattern);
   void plot(std::int64_t x, std::int64_t y, const Pattern& pattern);
+  // Rows [rowFrom, rowTo) and columns [colFrom, colTo) of a glyph whose cell starts at cellX, y,
+  // both already clipped: a glyph row at a time when it fits a word (kWideGlyphRow bytes or
+  // fewer), a pixel at a time otherwise.
+  static constexpr std::size_t kWideGlyphRow = 7;
+  void glyphRows(std::int64_t cellX, int y, std::int64_t rowFrom, std::int64_t rowTo,
+                 std::int64_t colFrom, std::int64_t colTo, std::span<const std::uint8_t> glyph,
+                 std::size_t rowBytes, const Pattern& pattern);
+  void glyphPixels(std::int64_t cellX, int y, std::int64_t rowFrom, std::int64_t rowTo,
+                   std::int64_t colFrom, std::int64_t colTo, std::span<const std::uint8_t> glyph,
+                   std::size_t rowBytes, const Pattern& pattern);
   void roundedFrame(const Rect& inner, int cornerDiameter);
 
   Surface surface_;

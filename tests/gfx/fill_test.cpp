@@ -279,6 +279,37 @@ TEST(RoundedShape, FillEraseAndInvertTouchExactlyTheShapeClipped) {
   }
 }
 
+// Rows that fill a surface without padding from edge to edge are one stretch of memory; only
+// the rows inside the clip change, and a pattern whose rows differ keeps them.
+TEST(Fill, WholeRowsOfASurfaceWithoutPadding) {
+  const Rect rects[] = {{0, 0, 48, 20}, {-5, 2, 60, 7}, {0, 0, 47, 20}, {1, 0, 47, 20}};
+  const Rect clips[] = {{0, 0, 48, 20}, {0, 3, 48, 10}, {0, 3, 40, 10}};
+  const Pattern patterns[] = {
+      kSolid, kGrey, kPaper, {{0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C, 0x3C}}};
+  for (const Rect& clip : clips) {
+    for (const Rect& r : rects) {
+      for (const Pattern& pattern : patterns) {
+        SCOPED_TRACE(testing::Message() << "rect " << r.x << "," << r.y << " " << r.width << "x"
+                                        << r.height << " clip " << clip.y << "+" << clip.height
+                                        << " pattern " << int{pattern.rows[0]});
+        Canvas canvas(48, 20, 6);
+        canvas.setEach(texture);
+        Painter p(canvas.surface());
+        p.setClip(clip);
+        p.fill(r, pattern);
+        const Rect touched = r.intersect(clip);
+        for (int y = 0; y < 20; ++y) {
+          for (int x = 0; x < 48; ++x) {
+            const bool want = touched.contains(x, y) ? pattern.bit(x, y) : texture(x, y);
+            ASSERT_EQ(canvas.pixel(x, y), want) << "at " << x << "," << y;
+          }
+        }
+        ASSERT_TRUE(canvas.outsideUntouched());
+      }
+    }
+  }
+}
+
 TEST(Fill, PaperPatternIsErase) {
   Canvas a(30, 10, 0, 0xFF), b(30, 10, 0, 0xFF);
   Painter(a.surface()).fill({3, 2, 20, 5}, kPaper, 6);
