@@ -88,18 +88,40 @@ constexpr KeyName kKeyNames[] = {
     {"delete", Key::Delete, 0}, {"del", Key::Delete, 0},   {"space", Key::Character, ' '},
 };
 
-// A token as a message shows it: a long one is cut, so that a message stays one short line.
+// A token as a message shows it: a long one is cut, so that a message stays one short line,
+// and control characters (a quoted text may hold a line end) are written as escapes.
 constexpr std::size_t kShownBytes = 40;
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20U || byte == 0x7FU) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[byte >> 4U];
+      out += kHex[byte & 0xFU];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::string shown(const std::string& text) {
   if (text.size() <= kShownBytes) {
-    return text;
+    return escaped(text);
   }
   std::size_t cut = kShownBytes;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) {
     --cut;  // not inside a UTF-8 character
   }
-  return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+  return escaped(std::string_view(text).substr(0, cut)) + "... (" + std::to_string(text.size()) +
+         " bytes)";
 }
 
 // A problem found on a line, before it is given its column.

@@ -222,7 +222,7 @@ TEST(ScriptParse, AReportOfManyProblemsShowsTheFirstAndCountsTheRest) {
             "many.script: 980 more problems not shown (1000 in all)");
 }
 
-TEST(ScriptParse, LongTokensAreCutInMessages) {
+TEST(ScriptParse, TokensInMessagesAreCutAndEscaped) {
   const std::string huge(1'000'000, '9');
   const std::string word(1'000'000, 'x');
   // "é" is two bytes; the cut never falls inside one.
@@ -239,6 +239,9 @@ TEST(ScriptParse, LongTokensAreCutInMessages) {
       {word, "unknown command '" + std::string(40, 'x') + "... (1000000 bytes)'"},
       {"key " + accents, "unknown key '" + accents.substr(0, 40) + "... (200 bytes)'"},
       {"tap 1 1 " + word, "extra argument '" + std::string(40, 'x') + "... (1000000 bytes)'"},
+      // A quoted text may hold a line end or a tab: the message stays one line.
+      {R"("a\nb\tc" 1 2)", R"(unknown command 'a\nb\tc')"},
+      {R"(key "\n\n")", R"(unknown key '\n\n')"},
   };
   for (const Case& c : cases) {
     const device::ParsedScript parsed = device::parseScript(c.line, "long.script");
@@ -247,6 +250,7 @@ TEST(ScriptParse, LongTokensAreCutInMessages) {
     SCOPED_TRACE(message.substr(0, 200));
     EXPECT_LT(message.size(), 300U);
     EXPECT_NE(message.find(c.shown), std::string::npos);
+    EXPECT_EQ(message.find_first_of("\n\t"), std::string::npos);
   }
 }
 
