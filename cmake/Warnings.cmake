@@ -18,3 +18,8 @@ if(LATCHET_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(latchet_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(LATCHET_FUZZ)
+  # Coverage for libFuzzer in every library; only the fuzz targets link its driver.
+  target_compile_options(latchet_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(latchet_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
