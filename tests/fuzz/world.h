@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "device/device.h"
 #include "device/input.h"
 #include "gate/protocol.h"
 #include "machine/machine.h"
@@ -42,7 +43,7 @@ class Bytes {
 };
 
 // The pen and keys of a run: the inputs given, one each time the environment asks, then none.
-class ListDevice final : public device::InputDevice {
+class ListDevice final : public device::Device {
  public:
   void set(std::vector<device::Input> inputs);
   std::optional<device::Input> next() override;
