@@ -70,47 +70,64 @@ void Machine::returnFromInterrupt() {
 }
 
 void Machine::interrupt(std::uint8_t number) {
-  const FarAddr handler = vector(number);
-  push(regs_.flags);
   const FarAddr returnAddress = acquireReturnPoint();
   struct Release {
     Machine& m;
     ~Release() { m.releaseReturnPoint(); }
   } release{*this};
-  push(returnAddress.segment());
-  push(returnAddress.offset());
-  regs_.flags = static_cast<std::uint16_t>(regs_.flags & ~Registers::kInterrupt);
+  regs_.cs = returnAddress.segment();
+  regs_.ip = returnAddress.offset();
+  deliverInterrupt(number);
+  execute(returnAddress);
+}
+
+void Machine::deliverInterrupt(std::uint8_t number) {
+  const FarAddr handler = vector(number);
+  push(regs_.flags);
+  push(regs_.cs);
+  push(regs_.ip);
+  regs_.flags =
+      static_cast<std::uint16_t>(regs_.flags & ~(Registers::kInterrupt | Registers::kTrapFlag));
   regs_.cs = handler.segment();
   regs_.ip = handler.offset();
-  execute(returnAddress);
+}
+
+// One step of running host code: true when control is back at the return address, otherwise
+// the trap at CS:IP has run and transferred control.
+[[gnu::always_inline]] inline bool Machine::step(Linear back, FarAddr returnAddress) {
+  const std::uint16_t cs = regs_.cs;
+  const std::uint16_t ip = regs_.ip;
+  const Linear at = linearOf(cs, ip);
+  if (at == back) {
+    return true;
+  }
+  const Trap* trap = traps_.find(at);
+  if (trap == nullptr) [[unlikely]] {
+    throw MachineFault("control reached " + here(regs_) + ", where there is no code");
+  }
+  if (trap->isReturnPoint()) [[unlikely]] {
+    throw MachineFault("control returned to " + here(regs_) + " (" + trap->name +
+                       "), but the call in progress returns to " +
+                       formatAddress(returnAddress.segment(), returnAddress.offset()));
+  }
+  trap->run(*this);
+  if (regs_.cs == cs && regs_.ip == ip) [[unlikely]] {
+    const Trap* still = traps_.find(at);
+    throw MachineFault("the code at " + here(regs_) + " (" +
+                       (still != nullptr ? still->name : std::string("a trap since removed")) +
+                       ") did not transfer control");
+  }
+  return false;
 }
 
 void Machine::execute(FarAddr returnAddress) {
   const Linear back = returnAddress.linear();
-  for (;;) {
-    const std::uint16_t cs = regs_.cs;
-    const std::uint16_t ip = regs_.ip;
-    const Linear at = linearOf(cs, ip);
-    if (at == back) {
-      return;
-    }
-    const Trap* trap = traps_.find(at);
-    if (trap == nullptr) [[unlikely]] {
-      throw MachineFault("control reached " + here(regs_) + ", where there is no code");
-    }
-    if (trap->isReturnPoint()) [[unlikely]] {
-      throw MachineFault("control returned to " + here(regs_) + " (" + trap->name +
-                         "), but the call in progress returns to " +
-                         formatAddress(returnAddress.segment(), returnAddress.offset()));
-    }
-    trap->run(*this);
-    if (regs_.cs == cs && regs_.ip == ip) [[unlikely]] {
-      const Trap* still = traps_.find(at);
-      throw MachineFault("the code at " + here(regs_) + " (" +
-                         (still != nullptr ? still->name : std::string("a trap since removed")) +
-                         ") did not transfer control");
-    }
+  while (!step(back, returnAddress)) {
   }
+}
+
+bool Machine::runHostCode(FarAddr returnAddress) {
+  return step(returnAddress.linear(), returnAddress);
 }
 
 void Machine::stackOverflow() const {

@@ -124,6 +124,16 @@ class Machine {
   // INT n from the program: runs the handler the vector points at until it returns.
   void interrupt(std::uint8_t number);
 
+  // For a CPU outside the machine (an emulator running real code in this memory):
+  // What the CPU does on INT n: pushes FLAGS, CS and IP, clears IF and TF, and loads CS:IP from
+  // the vector. Nothing runs yet.
+  void deliverInterrupt(std::uint8_t number);
+  // One step of what a jump into code does, once control has reached host code: true when
+  // CS:IP is returnAddress (the call in progress has returned); otherwise runs the host trap at
+  // CS:IP, faulting as a jump does when there is none, when it is another call's return point,
+  // or when it does not transfer control.
+  bool runHostCode(FarAddr returnAddress);
+
   // The program's side of a far call into real-mode code: the return address it pushes (a
   // return point in the program's code segment), and the check that control came back to it.
   class FarCall {
@@ -188,6 +198,7 @@ class Machine {
 
  private:
   void execute(FarAddr returnAddress);
+  bool step(Linear back, FarAddr returnAddress);
   FarAddr acquireReturnPoint() {
     if (callDepth_ >= kMaxCallDepth) [[unlikely]] {
       tooDeep();

@@ -30,7 +30,7 @@ void detail::noMachineRunning() {
   throw MachineFault("no machine is running");
 }
 
-Memory::Memory() : pages_(kSize), base_(pages_.data()) {}
+Memory::Memory() : pages_(kArenaSize), base_(pages_.data()) {}
 
 void Memory::outsideMemory(Linear at, std::size_t n) {
   throw MachineFault("memory access of " + std::to_string(n) + " bytes at linear " +

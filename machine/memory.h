@@ -18,6 +18,9 @@ class Memory {
  public:
   // FFFF:FFFF is the highest address a segment:offset pair can form.
   static constexpr std::uint32_t kSize = 0xFFFFU * 16U + 0x10000U;
+  // The host bytes behind it: kSize rounded up to whole 4 KiB pages, from a page boundary.
+  static constexpr std::uint32_t kPage = 0x1000U;
+  static constexpr std::uint32_t kArenaSize = (kSize + kPage - 1U) / kPage * kPage;
 
   Memory();
   Memory(const Memory&) = delete;
@@ -87,6 +90,11 @@ class Memory {
   // n bytes read by moving the offset (wrapping at the segment's end, as the program would).
   std::string readText(FarAddr at, std::size_t n) const;
   void writeText(FarAddr at, std::string_view text);
+
+  // The whole arena as host bytes (kArenaSize of them, from a page boundary), for a CPU
+  // emulator that maps the machine's memory as its own, so that both see the same bytes. The
+  // bytes from kSize on are no segment:offset pair's and stay 0.
+  std::span<std::uint8_t> arena() { return {base_, kArenaSize}; }
 
  private:
   [[noreturn]] static void outsideMemory(Linear at, std::size_t n);

@@ -8,6 +8,7 @@ namespace machine {
 struct Registers {
   static constexpr std::uint16_t kCarry = 0x0001;
   static constexpr std::uint16_t kZero = 0x0040;
+  static constexpr std::uint16_t kTrapFlag = 0x0100;
   static constexpr std::uint16_t kInterrupt = 0x0200;
 
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;

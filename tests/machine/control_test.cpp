@@ -1,6 +1,9 @@
 // The stack, host traps and control transfers.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "machine/machine.h"
 #include "machine/memory_map.h"
 
@@ -162,6 +165,57 @@ TEST_F(Control, StackOverflowFaultsInsteadOfOverwritingMemory) {
       },
       MachineFault);
   EXPECT_GE(m.regs().sp, machine::memory_map::kStackLimit);
+}
+
+// What a CPU outside the machine relies on: interrupts delivered as the 8086 does, one trap run
+// at a time with the same checks as a jump, and memory it can map page by page.
+TEST_F(Control, ADeliveredInterruptPushesFlagsCsAndIpAndClearsIfAndTf) {
+  m.setVector(0x61, FarAddr(0x1200, 0x0034));
+  m.regs().cs = 0x5000;
+  m.regs().ip = 0x0102;
+  m.regs().flags = machine::Registers::kInterrupt | machine::Registers::kTrapFlag |
+                   machine::Registers::kCarry | 0x0002;
+  const std::uint16_t sp = m.regs().sp;
+  m.deliverInterrupt(0x61);
+  EXPECT_EQ(m.regs().sp, sp - 6);
+  EXPECT_EQ(m.peek(0), 0x0102);  // IP on top, then CS, then FLAGS
+  EXPECT_EQ(m.peek(2), 0x5000);
+  EXPECT_EQ(m.peek(4), 0x0303);
+  EXPECT_EQ(m.regs().flags, 0x0003);
+  EXPECT_EQ(FarAddr(m.regs().cs, m.regs().ip), FarAddr(0x1200, 0x0034));
+}
+
+TEST_F(Control, HostCodeRunsOneTrapAtATimeUntilTheCallReturns) {
+  const FarAddr first(0x1000, 0x0002);
+  const FarAddr second(0x1000, 0x0004);
+  std::vector<std::string> ran;
+  m.traps().install(first, "first", [&](Machine& mm) {
+    ran.push_back("first");
+    mm.regs().ip = second.offset();
+  });
+  m.traps().install(second, "second", [&](Machine& mm) {
+    ran.push_back("second");
+    mm.returnFar();
+  });
+  Machine::FarCall call(m);
+  m.regs().cs = first.segment();
+  m.regs().ip = first.offset();
+  EXPECT_FALSE(m.runHostCode(call.returnAddress()));
+  EXPECT_EQ(ran, std::vector<std::string>{"first"});
+  EXPECT_FALSE(m.runHostCode(call.returnAddress()));
+  EXPECT_TRUE(m.runHostCode(call.returnAddress()));
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+  m.regs().ip = 0x0100;
+  EXPECT_THROW(m.runHostCode(call.returnAddress()), MachineFault) << "no code there";
+}
+
+TEST_F(Control, TheArenaIsWholePagesFromAPageBoundary) {
+  const auto arena = m.memory().arena();
+  EXPECT_GE(arena.size(), machine::Memory::kSize);
+  EXPECT_EQ(arena.size() % 4096, 0U);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(arena.data()) % 4096, 0U);
+  m.memory().write8(machine::linearOf(0xFFFF, 0xFFFF), 0x5A);
+  EXPECT_EQ(arena[machine::Memory::kSize - 1], 0x5A) << "the same bytes";
 }
 
 }  // namespace
