@@ -49,28 +49,66 @@ Words pushes(std::initializer_list<Words> parts) {
   return all;
 }
 
+// Where a result comes back, as the protocol says: an 8-bit result in AL, a 16-bit one in AX, a
+// 32-bit one or a far pointer in DX:AX with the high word (the segment) in DX.
+enum class Result { None, AL, AX, DXAX };
+
+DWORD resultIn(Result kind, const machine::Registers& r) {
+  switch (kind) {
+    case Result::None:
+      return 0;
+    case Result::AL:
+      return r.al();
+    case Result::AX:
+      return r.ax;
+    case Result::DXAX:
+      return (DWORD{r.dx} << 16) | r.ax;
+  }
+  return 0;
+}
+
+// What gate/services.h answers, as a number.
+DWORD value(BOOLEAN v) {
+  return v;
+}
+DWORD value(WORD v) {
+  return v;
+}
+DWORD value(DWORD v) {
+  return v;
+}
+template <class T>
+DWORD value(FarPtr<T> p) {
+  return (DWORD{p.segment()} << 16) | p.offset();
+}
+
 // One call as the program makes it: through the assembly gate's entry with the 8086 caller's
-// pushes, or through gate/services.h.
+// pushes, or through gate/services.h, which answers the result as the program receives it.
 struct Call {
-  Call(std::string entry_, Words words_, std::function<void()> services_, bool farResult_ = false,
-       std::optional<WORD> ax_ = {})
-      : entry(std::move(entry_)),
-        words(std::move(words_)),
-        services(std::move(services_)),
-        farResult(farResult_),
-        ax(ax_) {}
+  template <class F>
+  Call(std::string entry_, Words words_, Result result_, F services_,
+       std::optional<DWORD> expected_ = {})
+      : entry(std::move(entry_)), words(std::move(words_)), result(result_), expected(expected_) {
+    services = [services_]() -> DWORD {
+      if constexpr (std::is_void_v<decltype(services_())>) {
+        services_();
+        return 0;
+      } else {
+        return value(services_());
+      }
+    };
+  }
   std::string entry;
   Words words;
-  std::function<void()> services;
-  bool farResult;          // the result comes back in DX:AX
-  std::optional<WORD> ax;  // what AX must hold afterwards, where the protocol fixes it
+  Result result;
+  std::function<DWORD()> services;
+  std::optional<DWORD> expected;  // the result, where the test knows it
 };
 
 struct Outcome {
   std::string entry;
-  bool farResult = false;
-  std::optional<WORD> expectedAx;
-  WORD ax = 0, dx = 0;
+  std::optional<DWORD> expected;
+  DWORD result = 0;
   WORD spBefore = 0, spAfter = 0, dsBefore = 0, dsAfter = 0;
 };
 
@@ -81,8 +119,7 @@ class Gate {
   void call(const Call& c) {
     Outcome o = make(c);
     o.entry = c.entry;
-    o.farResult = c.farResult;
-    o.expectedAx = c.ax;
+    o.expected = c.expected;
     outcomes.push_back(o);
   }
   std::vector<Outcome> outcomes;
@@ -100,9 +137,7 @@ class ServicesGate final : public Gate {
     Outcome o;
     o.spBefore = m_.regs().sp;
     o.dsBefore = m_.regs().ds;
-    c.services();
-    o.ax = m_.regs().ax;
-    o.dx = m_.regs().dx;
+    o.result = c.services();
     o.spAfter = m_.regs().sp;
     o.dsAfter = m_.regs().ds;
     return o;
@@ -118,8 +153,10 @@ class AssemblyGate final : public Gate {
   Outcome make(const Call& c) override {
     const cross::DriverRecord r = gate_.call(c.entry, c.words);
     Outcome o;
-    o.ax = r.axAfter;
-    o.dx = r.dxAfter;
+    machine::Registers after;
+    after.ax = r.axAfter;
+    after.dx = r.dxAfter;
+    o.result = resultIn(c.result, after);
     o.spBefore = r.spBefore;
     o.spAfter = r.spAfter;
     o.dsBefore = r.dsBefore;
@@ -202,7 +239,7 @@ Observed run(Through through, const Resident& setup, const Body& body) {
 }
 
 std::string hex(unsigned v) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%04X", v);
   return text;
 }
@@ -213,8 +250,8 @@ void expectCallsKeepTheirStack(const std::vector<Outcome>& calls, const char* ga
     SCOPED_TRACE(std::string(gate) + " gate, call " + std::to_string(i + 1) + ": " + o.entry);
     EXPECT_EQ(hex(o.spAfter), hex(o.spBefore)) << "SP";
     EXPECT_EQ(hex(o.dsAfter), hex(o.dsBefore)) << "DS";
-    if (o.expectedAx) {
-      EXPECT_EQ(o.ax, *o.expectedAx) << "AX";
+    if (o.expected) {
+      EXPECT_EQ(hex(o.result), hex(*o.expected)) << "the result";
     }
   }
 }
@@ -230,10 +267,7 @@ Observed both(const Resident& setup, const Body& body) {
   EXPECT_EQ(a.calls.size(), s.calls.size()) << "calls that returned";
   for (std::size_t i = 0; i < std::min(a.calls.size(), s.calls.size()); ++i) {
     SCOPED_TRACE("call " + std::to_string(i + 1) + ": " + s.calls[i].entry);
-    EXPECT_EQ(hex(a.calls[i].ax), hex(s.calls[i].ax)) << "AX";
-    if (s.calls[i].farResult) {
-      EXPECT_EQ(hex(a.calls[i].dx), hex(s.calls[i].dx)) << "DX";
-    }
+    EXPECT_EQ(hex(a.calls[i].result), hex(s.calls[i].result)) << "the result";
   }
   EXPECT_EQ(a.traces, s.traces) << "the environments' traces";
   std::size_t differing = 0;
@@ -249,26 +283,36 @@ Observed both(const Resident& setup, const Body& body) {
 
 // --- the calls ---
 
-Call padInitialize(std::optional<WORD> ax = 0) {
-  return {"PADINITIALIZE", {}, [] { PADINITIALIZE(); }, false, ax};
+Call padInitialize(std::optional<DWORD> status = 0) {
+  return {"PADINITIALIZE", {}, Result::AX, [] { return PADINITIALIZE(); }, status};
 }
 Call padTerminate() {
-  return {"PADTERMINATE", {}, [] { PADTERMINATE(); }};
+  return {"PADTERMINATE", {}, Result::None, [] { PADTERMINATE(); }};
 }
-Call kbdUiDisable(std::optional<WORD> ax) {
-  return {"KBDUIDISABLE", {}, [] { KBDUIDISABLE(); }, false, ax};
+// KBDUIDISABLE answers whether the keyboard user interface was on, or 9000 from the gate.
+Call kbdUiDisable(DWORD answer) {
+  return {"KBDUIDISABLE", {}, Result::AX, [] { return KBDUIDISABLE(); }, answer};
 }
-Call kbdUiEnable(std::optional<WORD> ax = {}) {
-  return {"KBDUIENABLE", {}, [] { KBDUIENABLE(); }, false, ax};
+// KBDUIENABLE's result is read by no caller; AX holds 9000 when the gate finds no environment.
+Call kbdUiEnable(std::optional<DWORD> answer = {}) {
+  return {"KBDUIENABLE",
+          {},
+          Result::AX,
+          [] {
+            KBDUIENABLE();
+            return Machine::current().regs().ax;
+          },
+          answer};
 }
-Call winGetActiveWindow(std::optional<WORD> ax = {}) {
-  return {"WINGETACTIVEWINDOW", {}, [] { WINGETACTIVEWINDOW(); }, false, ax};
+Call winGetActiveWindow(std::optional<DWORD> window = {}) {
+  return {"WINGETACTIVEWINDOW", {}, Result::AX, [] { return WINGETACTIVEWINDOW(); }, window};
 }
 Call winGetDisplayWindow() {
-  return {"WINGETDISPLAYWINDOW", {}, [] { WINGETDISPLAYWINDOW(); }, false, kDisplayWindow};
+  return {
+      "WINGETDISPLAYWINDOW", {}, Result::AX, [] { return WINGETDISPLAYWINDOW(); }, kDisplayWindow};
 }
-Call frmGetWindowHandle(FORMID id, std::optional<WORD> ax = {}) {
-  return {"FRMGETWINDOWHANDLE", {id}, [id] { FRMGETWINDOWHANDLE(id); }, false, ax};
+Call frmGetWindowHandle(FORMID id, std::optional<DWORD> window = {}) {
+  return {"FRMGETWINDOWHANDLE", {id}, Result::AX, [id] { return FRMGETWINDOWHANDLE(id); }, window};
 }
 
 // A fresh environment found at a vector: initialise, then a service without arguments.
@@ -300,7 +344,8 @@ std::array<std::uint8_t, 12> signatureWith(std::size_t at, std::uint8_t value) {
 scribant::Options at(std::uint8_t vector) {
   scribant::Options o;
   o.vector = vector;
-  o.residentParagraphs = 0x1000;  // room for two
+  o.residentParagraphs = 0x0800;  // room for two
+  o.heapParagraphs = 0x0400;
   return o;
 }
 
@@ -398,103 +443,122 @@ TEST(CrossCheck, ArgumentsOfEveryShapeReachTheEnvironmentAndResultsComeBack) {
   Resident setup;
   setup.script = "key Enter\nkey Escape\n";  // the answers to the two notices
   const Observed r = both(setup, [](Gate& g) {
+    machine::Memory& memory = Machine::current().memory();
     g.call(padInitialize(0));
 
-    // A far pointer to a NUL-terminated path and one to the error word; a word result.
+    // Two far pointers, to a NUL-terminated path and to the error word; a word result.
     machine::LocalArray<char, 256> path;
     const std::string file = CROSS_FORMS_RSC;
-    machine::Machine::current().memory().writeText(path.far(), file);
+    memory.writeText(path.far(), file);
     path[file.size()] = '\0';
-    machine::Local<WORD> error(0xFFFF);
     const FarPtr<const char> pathPtr = path.far();
-    g.call({"RSCOPENRESOURCEFILE", pushes({farPtr(pathPtr), farPtr(error.far())}),
-            [&] { RSCOPENRESOURCEFILE(pathPtr, error.far()); }, false, 1});
+    machine::Local<WORD> error(0xFFFF);
+    g.call({"RSCOPENRESOURCEFILE", pushes({farPtr(pathPtr), farPtr(error.far())}), Result::AX,
+            [&] { return RSCOPENRESOURCEFILE(pathPtr, error.far()); }, 1});
     EXPECT_EQ(error, 0);
 
     // A word and a far pointer.
     error = 0xFFFF;
-    g.call({"FRMINITFORM", pushes({{kCrossForm}, farPtr(error.far())}),
-            [&] { FRMINITFORM(kCrossForm, error.far()); }});
+    g.call({"FRMINITFORM", pushes({{kCrossForm}, farPtr(error.far())}), Result::AX,
+            [&] { return FRMINITFORM(kCrossForm, error.far()); }});
     EXPECT_EQ(error, 0);
-    g.call(frmGetWindowHandle(kCrossForm));
-    const WORD window = machine::Machine::current().regs().ax;
+    const WORD window = static_cast<WORD>(g.outcomes.back().result);
     ASSERT_NE(window, 0);
+    g.call(frmGetWindowHandle(kCrossForm, window));
 
-    // Three words, two of them booleans; an 8-bit argument is the low byte of its word, so
-    // the 8086 caller's high bytes are left as a compiler might leave them.
-    g.call({"FRMDRAWFORM", {window, 0x5A01, 0xA501}, [&] { FRMDRAWFORM(window, TRUE, TRUE); }});
+    // Three words, two of them booleans. An 8-bit argument is the low byte of its word: the
+    // 8086 caller's high bytes are left as a compiler may leave them.
+    g.call({"FRMDRAWFORM", {window, 0x5A01, 0xA501}, Result::None, [&] {
+              FRMDRAWFORM(window, TRUE, TRUE);
+            }});
 
-    // A result in DX:AX.
-    g.call({"FRMGETFORMPTR", {window}, [&] { FRMGETFORMPTR(window); }, true});
-    g.call({"WINGETWINDOWSPOINTER",
-            {kDisplayWindow},
-            [&] { WINGETWINDOWSPOINTER(kDisplayWindow); },
-            true});
-    g.call({"FRMGETCONTROLPTR", {window, 2}, [&] { FRMGETCONTROLPTR(window, 2); }, true});
-    const FarPtr<ctlStruct> control(machine::Machine::current().regs().dx,
-                                    machine::Machine::current().regs().ax);
+    // Far pointers in DX:AX.
+    g.call({"FRMGETFORMPTR", {window}, Result::DXAX, [&] { return FRMGETFORMPTR(window); }});
+    g.call({"WINGETWINDOWSPOINTER", {kDisplayWindow}, Result::DXAX, [&] {
+              return WINGETWINDOWSPOINTER(kDisplayWindow);
+            }});
+    g.call({"FRMGETCONTROLPTR", {window, 2}, Result::DXAX, [&] {
+              return FRMGETCONTROLPTR(window, 2);
+            }});
+    const DWORD found = g.outcomes.back().result;
+    const FarPtr<ctlStruct> control(static_cast<WORD>(found >> 16), static_cast<WORD>(found));
     ASSERT_FALSE(control.isNull());
 
     // A far pointer and a boolean FALSE whose word is not 0.
-    g.call({"CTLENABLECONTROL", pushes({farPtr(control), {0x7F00}}),
+    g.call({"CTLENABLECONTROL", pushes({farPtr(control), {0x7F00}}), Result::None,
             [&] { CTLENABLECONTROL(control, FALSE); }});
     // A negative value.
-    g.call({"FRMSETCONTROLVALUE", {window, 1, 0xFFFE}, [&] { FRMSETCONTROLVALUE(window, 1, -2); }});
+    g.call({"FRMSETCONTROLVALUE", {window, 1, 0xFFFE}, Result::None, [&] {
+              FRMSETCONTROLVALUE(window, 1, -2);
+            }});
 
     // A far pointer to a record and a word: the display shows where it went.
     machine::Local<RECTANGLETYPE> rect(RECTANGLETYPE{{300, 200}, {120, 40}});
     const FarPtr<const RECTANGLETYPE> rectPtr = rect.far();
-    g.call({"WININVERTRECTANGLE", pushes({farPtr(rectPtr), {0}}),
+    g.call({"WININVERTRECTANGLE", pushes({farPtr(rectPtr), {0}}), Result::None,
             [&] { WININVERTRECTANGLE(rectPtr, 0); }});
 
-    // A 32-bit value in and out: the font word in the high half.
-    g.call({"FNTSETFONT", dword(0x00010000), [] { FNTSETFONT(0x00010000); }, true});
-    g.call({"FNTSETFONT", dword(0x00020003), [] { FNTSETFONT(0x00020003); }, true});
-    const machine::Registers& regs = machine::Machine::current().regs();
-    EXPECT_EQ((DWORD{regs.dx} << 16) | regs.ax, 0x00010000U) << "the previous font";
-    g.call({"FNTSETFONT", dword(0), [] { FNTSETFONT(0); }, true});
+    // A 32-bit value in and out (the font word in the high half): the previous one comes back.
+    g.call(
+        {"FNTSETFONT", dword(0x00010000), Result::DXAX, [] { return FNTSETFONT(0x00010000); }, 0});
+    g.call({"FNTSETFONT", dword(0x00020003), Result::DXAX, [] { return FNTSETFONT(0x00020003); },
+            0x00010000});
+    g.call({"FNTSETFONT", dword(0), Result::DXAX, [] { return FNTSETFONT(0); }, 0x00020003});
 
     // The nine arguments of the notice, with and without a second button and a title.
     machine::LocalArray<char, 64> text;
     const std::string texts = "Lock the panel?|Yes|No|Question";
-    machine::Machine::current().memory().writeText(text.far(), texts);
+    memory.writeText(text.far(), texts);
     text[texts.size()] = '\0';
     const FarPtr<const char> message = text.far();
     const FarPtr<const char> yes = message + 16;
     const FarPtr<const char> no = message + 20;
     const FarPtr<const char> title = message + 23;
+    const FarAddr null;
     error = 0xFFFF;
-    g.call({"WINDISPLAYNOTICE",
-            pushes({farPtr(FarAddr()),
-                    farPtr(message),
-                    {15},
-                    farPtr(yes),
-                    {3},
-                    farPtr(no),
-                    {2},
-                    farPtr(title),
-                    farPtr(error.far())}),
-            [&] { WINDISPLAYNOTICE(nullptr, message, 15, yes, 3, no, 2, title, error.far()); },
-            false, 1});
-    EXPECT_EQ(error, 0);
     g.call(
         {"WINDISPLAYNOTICE",
-         pushes({farPtr(FarAddr()),
+         pushes({farPtr(null),
                  farPtr(message),
                  {15},
                  farPtr(yes),
                  {3},
-                 farPtr(FarAddr()),
-                 {0},
-                 farPtr(FarAddr()),
+                 farPtr(no),
+                 {2},
+                 farPtr(title),
                  farPtr(error.far())}),
-         [&] { WINDISPLAYNOTICE(nullptr, message, 15, yes, 3, nullptr, 0, nullptr, error.far()); },
-         false, 1});
+         Result::AX,
+         [&] { return WINDISPLAYNOTICE(nullptr, message, 15, yes, 3, no, 2, title, error.far()); },
+         1});
+    EXPECT_EQ(error, 0);
+    g.call({"WINDISPLAYNOTICE",
+            pushes({farPtr(null),
+                    farPtr(message),
+                    {15},
+                    farPtr(yes),
+                    {3},
+                    farPtr(null),
+                    {0},
+                    farPtr(null),
+                    farPtr(error.far())}),
+            Result::AX,
+            [&] {
+              return WINDISPLAYNOTICE(nullptr, message, 15, yes, 3, nullptr, 0, nullptr,
+                                      error.far());
+            },
+            1});
+
+    // A BOOLEAN in AL: the default handling of an event that concerns nothing.
+    machine::Local<EVENTTYPE> event(EVENTTYPE{});
+    error = 0xFFFF;
+    g.call({"FRMHANDLEEVENT", pushes({farPtr(event.far()), farPtr(error.far())}), Result::AL,
+            [&] { return FRMHANDLEEVENT(event.far(), error.far()); }, FALSE});
+    EXPECT_EQ(error, 0);
     g.call(winGetActiveWindow());
   });
   EXPECT_FALSE(r.exited);
   ASSERT_EQ(r.traces.size(), 1U);
-  EXPECT_EQ(r.traces[0].size(), r.calls.size());
+  EXPECT_EQ(r.traces[0].size(), r.calls.size()) << "every call reached the environment";
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ exports:
         export  RSCOPENRESOURCEFILE
         export  FRMGETCONTROLPTR
         export  CTLENABLECONTROL
+        export  FRMHANDLEEVENT
         export  apiEntry
         export  apiInitialized
         export  driver
@@ -179,6 +180,7 @@ CALLPADAPI:
         numbered FRMGETCONTROLPTR, 49
         numbered FRMSETCONTROLVALUE, 55
         numbered FRMGETFORMPTR, 63
+        numbered FRMHANDLEEVENT, 65
         numbered RSCOPENRESOURCEFILE, 82
         numbered WINGETACTIVEWINDOW, 98
         numbered WINGETDISPLAYWINDOW, 99
