@@ -139,8 +139,15 @@ void FLDSETSTRINGVALUE(Environment& env, ServiceCall& call) {
     call.writeError(errors::kBadArgument);
     return;
   }
-  store(env, call, *f, index,
-        length == 0 ? std::string() : env.machine().memory().readText(text, length));
+  const std::string copy =
+      length == 0 ? std::string() : env.machine().memory().readText(text, length);
+  // The field hands its text out NUL-terminated: a NUL inside would cut it short.
+  if (copy.find('\0') != std::string::npos) {
+    call.note("the text holds a NUL byte; nothing changed");
+    call.writeError(errors::kBadArgument);
+    return;
+  }
+  store(env, call, *f, index, copy);
 }
 
 void FLDGETINTEGERVALUE(Environment& env, ServiceCall& call) {

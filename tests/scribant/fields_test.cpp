@@ -360,6 +360,17 @@ TEST_F(Fields, ServicesGivenNoFieldSaySoAndTouchNothing) {
   });
   EXPECT_EQ(code, errors::kBadArgument);
   EXPECT_EQ(text(kName), "Maria");
+  // Nor is a text with a NUL inside the length given: the field hands its text out
+  // NUL-terminated.
+  program([&] {
+    machine::LocalArray<char, 4> chars;
+    m.memory().writeText(chars.far(), std::string("a\0b", 3));
+    machine::Local<WORD> error(0xFFFF);
+    FLDSETSTRINGVALUE(FRMGETFIELDPTR(window, kName), chars.far(), 3, error.far());
+    code = error;
+  });
+  EXPECT_EQ(code, errors::kBadArgument);
+  EXPECT_EQ(text(kName), "Maria");
 }
 
 TEST_F(Fields, ErasingBlanksTheFieldAndDrawingBringsItBack) {
