@@ -131,7 +131,9 @@ bool InputParser::parseOne() {
       if (buffer_.size() < 3) {
         return false;
       }
-      if (const auto d = arrow(buffer_[2])) {
+      if (buffer_[2] == 'H' || buffer_[2] == 'F') {
+        key(buffer_[2] == 'H' ? Key::Home : Key::End);
+      } else if (const auto d = arrow(buffer_[2])) {
         if (buffer_[2] >= 'a') {  // rxvt's Ctrl+arrows
           TerminalEvent e;
           e.kind = TerminalEvent::Kind::PenMove;
@@ -204,8 +206,29 @@ void InputParser::sequence(std::string_view parameters, char final) {
     }
     return;
   }
-  if (final == '~' && numbers(parameters).front() == 24) {
-    events_.push_back(TerminalEvent::of(TerminalEvent::Kind::Picture));
+  if (final == 'H' || final == 'F') {  // Home and End, plain or with a modifier
+    key(final == 'H' ? Key::Home : Key::End);
+    return;
+  }
+  if (final == '~') {
+    switch (numbers(parameters).front()) {
+      case 24:
+        events_.push_back(TerminalEvent::of(TerminalEvent::Kind::Picture));
+        break;
+      case 1:
+      case 7:
+        key(Key::Home);
+        break;
+      case 4:
+      case 8:
+        key(Key::End);
+        break;
+      case 3:
+        key(Key::Delete);
+        break;
+      default:
+        break;
+    }
   }
 }
 

@@ -255,6 +255,15 @@ void WindowDevice::State::key(const SDL_KeyboardEvent& e) {
     case SDLK_BACKSPACE:
       push(Input::press(Key::Backspace));
       break;
+    case SDLK_DELETE:
+      push(Input::press(Key::Delete));
+      break;
+    case SDLK_HOME:
+      push(Input::press(Key::Home));
+      break;
+    case SDLK_END:
+      push(Input::press(Key::End));
+      break;
     case SDLK_LEFT:
       push(Input::press(Key::Left));
       break;
