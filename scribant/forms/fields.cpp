@@ -238,8 +238,9 @@ std::string fieldText(const FIELDTYPE& field) {
   if (field.pData.isNull()) {
     return {};
   }
-  return machine::Machine::current().memory().readText(field.pData,
-                                                       std::min(field.dataLen, field.dataMax));
+  // Copies of the packed words: no reference binds to them.
+  const WORD length = field.dataLen, max = field.dataMax;
+  return machine::Machine::current().memory().readText(field.pData, std::min(length, max));
 }
 
 void setFieldText(const LoadedForm& form, WORD index, std::string_view text, std::size_t position) {

@@ -125,9 +125,9 @@ class Fields : public EnvironmentTest {
 
 TEST_F(Fields, TheFieldArrayIsBuiltWithEachFieldsOwnStorage) {
   const FarPtr<FORMTYPE> f = form();
-  EXPECT_EQ(f->numFields, kEntryFields);
-  EXPECT_EQ(f->currentField, 0);
-  EXPECT_EQ(f->insertPt.enabled, 1);
+  EXPECT_EQ(WORD{f->numFields}, kEntryFields);
+  EXPECT_EQ(WORD{f->currentField}, 0);
+  EXPECT_EQ(BYTE{f->insertPt.enabled}, 1);
   const machine::FarAddr array = f->field;
   std::vector<machine::FarAddr> storage;
   for (WORD i = 1; i <= kEntryFields; ++i) {
@@ -140,21 +140,22 @@ TEST_F(Fields, TheFieldArrayIsBuiltWithEachFieldsOwnStorage) {
     EXPECT_EQ(std::vector<std::uint8_t>(entry.begin(), entry.end()),
               std::vector<std::uint8_t>(12, 0));
     const FIELDTYPE r = p.get();
-    EXPECT_EQ(r.userID, s.id);
-    EXPECT_EQ(r.rect.topLeft.x, s.x);
-    EXPECT_EQ(r.rect.topLeft.y, s.y);
-    EXPECT_EQ(r.rect.extent.x, s.width);
-    EXPECT_EQ(r.rect.extent.y, s.height);
-    EXPECT_EQ(r.kind, s.kind);
-    EXPECT_EQ(r.dataMax, s.max);
-    EXPECT_EQ(r.font, s.font) << "a field without a font of its own has the form's field font";
-    EXPECT_EQ(r.charCellExtent.x, s.cellWidth);
-    EXPECT_EQ(r.charCellExtent.y, s.cellHeight);
+    EXPECT_EQ(WORD{r.userID}, s.id);
+    EXPECT_EQ(SWORD{r.rect.topLeft.x}, s.x);
+    EXPECT_EQ(SWORD{r.rect.topLeft.y}, s.y);
+    EXPECT_EQ(SWORD{r.rect.extent.x}, s.width);
+    EXPECT_EQ(SWORD{r.rect.extent.y}, s.height);
+    EXPECT_EQ(WORD{r.kind}, s.kind);
+    EXPECT_EQ(WORD{r.dataMax}, s.max);
+    EXPECT_EQ(WORD{r.font}, s.font)
+        << "a field without a font of its own has the form's field font";
+    EXPECT_EQ(BYTE{r.charCellExtent.x}, s.cellWidth);
+    EXPECT_EQ(BYTE{r.charCellExtent.y}, s.cellHeight);
     EXPECT_EQ(text(i), s.text);
-    EXPECT_EQ(r.dataLen, std::string(s.text).size());
+    EXPECT_EQ(WORD{r.dataLen}, std::string(s.text).size());
     EXPECT_EQ(m.memory().read8(r.pData.byteOffset(r.dataLen).linear()), 0) << "NUL-terminated";
-    EXPECT_EQ(r.selFirstPos, r.dataLen) << "the insertion point at the end";
-    EXPECT_EQ(r.selLastPos, r.dataLen);
+    EXPECT_EQ(WORD{r.selFirstPos}, WORD{r.dataLen}) << "the insertion point at the end";
+    EXPECT_EQ(WORD{r.selLastPos}, WORD{r.dataLen});
     // One display line a row, chained through next.
     WORD rows = 1;
     for (FarPtr<dl> d = r.display.next; !d.isNull() && rows < 100; d = d->next) {
@@ -172,11 +173,11 @@ TEST_F(Fields, TheFieldArrayIsBuiltWithEachFieldsOwnStorage) {
   }
   // The wrapped field's display lines: "The quick brown fox " and "jumps over the lazy dog.".
   const FIELDTYPE notes = field(kNotes).get();
-  EXPECT_EQ(notes.display.start, 0);
-  EXPECT_EQ(notes.display.length, 20);
-  EXPECT_EQ(notes.display.next->start, 20);
-  EXPECT_EQ(notes.display.next->length, 24);
-  EXPECT_EQ(notes.display.next->next->length, 0);
+  EXPECT_EQ(WORD{notes.display.start}, 0);
+  EXPECT_EQ(WORD{notes.display.length}, 20);
+  EXPECT_EQ(WORD{notes.display.next->start}, 20);
+  EXPECT_EQ(WORD{notes.display.next->length}, 24);
+  EXPECT_EQ(WORD{notes.display.next->next->length}, 0);
 }
 
 TEST_F(Fields, LookupsAnswerFromTheRecords) {
@@ -425,15 +426,15 @@ TEST_F(Fields, ATapMakesAFieldCurrentWithTheInsertionPointAtTheTappedCharacter) 
     EXPECT_EQ(takeQueued(), (std::vector<EVENTTYPE>{event(fldEnterEvent, Name_FLD)}));
     // The form's insertion point: window coordinates, between two characters, a cell high.
     const FRMINSPTTYPE ip = form()->insertPt;
-    EXPECT_EQ(ip.place.x, 20 + 2 + 8 * c.position - 1);
-    EXPECT_EQ(ip.place.y, 40 + 2);
-    EXPECT_EQ(ip.height, 16);
+    EXPECT_EQ(SWORD{ip.place.x}, 20 + 2 + 8 * c.position - 1);
+    EXPECT_EQ(SWORD{ip.place.y}, 40 + 2);
+    EXPECT_EQ(SWORD{ip.height}, 16);
   }
   // The wrapped field: rows of 18 pixels.
   EXPECT_TRUE(tap(boundary(kNotes, 4, 1)));
   EXPECT_EQ(current(), kNotes);
   EXPECT_EQ(position(kNotes), 24) << "\"jump|s\" on the second line";
-  EXPECT_EQ(form()->insertPt.place.y, 80 + 18);
+  EXPECT_EQ(SWORD{form()->insertPt.place.y}, 80 + 18);
   EXPECT_TRUE(tap(boundary(kNotes, 23, 0)));
   EXPECT_EQ(position(kNotes), 19) << "before the space that ends the first line";
   EXPECT_TRUE(tap(boundary(kNotes, 3, 3)));
@@ -498,7 +499,7 @@ TEST_F(Fields, KeysEditTheCurrentFieldAndTheDisplayFollowsEveryEdit) {
     } else {
       EXPECT_TRUE(events.empty()) << "no change, no event";
     }
-    EXPECT_EQ(form()->insertPt.place.x, 20 + 2 + 8 * s.position - 1);
+    EXPECT_EQ(SWORD{form()->insertPt.place.x}, 20 + 2 + 8 * s.position - 1);
     const auto edited = image();
     EXPECT_EQ(differences(redrawn(), edited), "");
   }
@@ -595,16 +596,16 @@ TEST_F(Fields, AFieldOfSeveralLinesWrapsScrollsAndTakesLineEnds) {
     type("line");
   }
   const FIELDTYPE notes = field(kNotes).get();
-  EXPECT_EQ(notes.insPtYPos, 5) << "the sixth line of the text";
-  EXPECT_EQ(notes.display.start, 45) << "the first row shows the third line, \"ok\"";
-  EXPECT_EQ(form()->insertPt.place.y, 80 + 3 * 18) << "on the last row";
+  EXPECT_EQ(WORD{notes.insPtYPos}, 5) << "the sixth line of the text";
+  EXPECT_EQ(WORD{notes.display.start}, 45) << "the first row shows the third line, \"ok\"";
+  EXPECT_EQ(SWORD{form()->insertPt.place.y}, 80 + 3 * 18) << "on the last row";
   EXPECT_EQ(differences(redrawn(), image()), "");
   // Back to the start scrolls back.
   for (int i = 0; i < 70; ++i) {
     press(keyLeft);
   }
   EXPECT_EQ(position(kNotes), 0);
-  EXPECT_EQ(field(kNotes)->display.start, 0);
+  EXPECT_EQ(WORD{field(kNotes)->display.start}, 0);
   EXPECT_EQ(differences(redrawn(), image()), "");
 }
 
@@ -614,20 +615,20 @@ TEST_F(Fields, ASingleLineScrollsSidewaysToShowTheInsertionPoint) {
   type("abcdefghijklmnopqrstuvwxyz0123456789ABCD");
   EXPECT_EQ(text(kEmpty).size(), 40U);
   FIELDTYPE f = field(kEmpty).get();
-  EXPECT_EQ(f.display.start, 11);
-  EXPECT_EQ(f.display.length, 29);
-  EXPECT_EQ(form()->insertPt.place.x, 20 + 2 + 8 * 29 - 1) << "at the right edge";
+  EXPECT_EQ(WORD{f.display.start}, 11);
+  EXPECT_EQ(WORD{f.display.length}, 29);
+  EXPECT_EQ(SWORD{form()->insertPt.place.x}, 20 + 2 + 8 * 29 - 1) << "at the right edge";
   EXPECT_EQ(differences(redrawn(), image()), "");
   press(keyHome);
   f = field(kEmpty).get();
-  EXPECT_EQ(f.display.start, 0);
-  EXPECT_EQ(form()->insertPt.place.x, 20 + 2 - 1);
+  EXPECT_EQ(WORD{f.display.start}, 0);
+  EXPECT_EQ(SWORD{form()->insertPt.place.x}, 20 + 2 - 1);
   // Deleting from the end pulls the text back into the field.
   press(keyEnd);
   for (int i = 0; i < 20; ++i) {
     press(keyBackspace);
   }
-  EXPECT_EQ(field(kEmpty)->display.start, 0);
+  EXPECT_EQ(WORD{field(kEmpty)->display.start}, 0);
   EXPECT_EQ(differences(redrawn(), image()), "");
 }
 
@@ -635,7 +636,7 @@ TEST_F(Fields, TheInsertionPointIsShownAsTheFormsRecordSays) {
   ASSERT_TRUE(tap(boundary(kName, 2)));
   const auto shown = image();
   insertionPoint(FALSE);
-  EXPECT_EQ(form()->insertPt.enabled, 0);
+  EXPECT_EQ(BYTE{form()->insertPt.enabled}, 0);
   const auto hidden = image();
   // The insertion point is a bar 2 pixels wide and a cell high, between the second and third
   // characters.
@@ -646,7 +647,7 @@ TEST_F(Fields, TheInsertionPointIsShownAsTheFormsRecordSays) {
   press('x');
   EXPECT_EQ(text(kName), "Maxria");
   insertionPoint(TRUE);
-  EXPECT_EQ(form()->insertPt.enabled, 1);
+  EXPECT_EQ(BYTE{form()->insertPt.enabled}, 1);
   // The program moves the insertion point in the record: drawn afresh, it shows there.
   form()->insertPt.place.x = 20 + 100;
   const auto moved = redrawn();
@@ -663,8 +664,8 @@ TEST_F(Fields, TheInsertionPointServiceActsOnTheDrawingWindowsForm) {
   insertionPoint(FALSE);
   FarPtr<FORMTYPE> bareForm;
   program([&] { bareForm = FRMGETFORMPTR(bare); });
-  EXPECT_EQ(bareForm->insertPt.enabled, 0);
-  EXPECT_EQ(form()->insertPt.enabled, 1) << "the other form's is left";
+  EXPECT_EQ(BYTE{bareForm->insertPt.enabled}, 0);
+  EXPECT_EQ(BYTE{form()->insertPt.enabled}, 1) << "the other form's is left";
   program([&] { WINSETDRAWWINDOW(1); });
   env->trace().clear();
   insertionPoint(FALSE);

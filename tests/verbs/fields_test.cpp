@@ -152,7 +152,7 @@ TEST_F(FieldVerbs, WhatIsNotThereGivesNothingAndCallsNoFieldService) {
       }
     } else {
       for (const SourceField& f : kFields) {
-        EXPECT_EQ(field(f.index)->kind, kinds[f.index - 1U]) << f.index;
+        EXPECT_EQ(WORD{field(f.index)->kind}, kinds[f.index - 1U]) << f.index;
       }
       EXPECT_EQ(env->displayImage().bits, display.bits);
     }
@@ -277,7 +277,7 @@ TEST_F(FieldVerbs, SetFieldPropertyChangesOnlyTheMasksBitsInPlace) {
     const auto display = env->displayImage();
     env->trace().clear();
     program([&] { SetFieldProperty(Fields_FRM, Word_FLD, c.mask, c.on); });
-    EXPECT_EQ(field(3)->kind, c.kind);
+    EXPECT_EQ(WORD{field(3)->kind}, c.kind);
     EXPECT_EQ(calls(), kLookup) << "in place; no service";
     EXPECT_EQ(env->displayImage().bits, display.bits) << "nothing is redrawn";
   }
@@ -291,9 +291,9 @@ TEST_F(FieldVerbs, EnablingAFieldThatIsNotCurrentOnlyChangesItsBit) {
     SCOPED_TRACE(unsigned{enable});
     env->trace().clear();
     program([&] { EnableField(Fields_FRM, Count_FLD, enable); });
-    EXPECT_EQ(field(2)->kind, enable ? 0x0109 : 0x0189);
+    EXPECT_EQ(WORD{field(2)->kind}, enable ? 0x0109 : 0x0189);
     EXPECT_EQ(calls(), kInsPtInField + kLookup) << "EnableInsPt is not called";
-    EXPECT_EQ(formRecord(Fields_FRM)->insertPt.enabled, 1);
+    EXPECT_EQ(BYTE{formRecord(Fields_FRM)->insertPt.enabled}, 1);
   }
 }
 
@@ -306,7 +306,7 @@ TEST_F(FieldVerbs, EnablingTheCurrentFieldSwitchesTheInsertionPointFirst) {
     program([&] { EnableField(Fields_FRM, Count_FLD, enable); });
     EXPECT_EQ(calls(), kInsPtInField + kEnableInsPt + kLookup);
     EXPECT_EQ(only("INSPTENABLE").arg("enable"), enable ? "TRUE" : "FALSE");
-    EXPECT_EQ(formRecord(Fields_FRM)->insertPt.enabled, enable);
+    EXPECT_EQ(BYTE{formRecord(Fields_FRM)->insertPt.enabled}, enable);
     EXPECT_EQ(field(2)->kind & 0x0080, enable ? 0 : 0x0080);
   }
 }
@@ -335,10 +335,10 @@ TEST_F(FieldVerbs, EnableInsPtWritesTheRecordAndShowsItOnlyInTheDrawingWindow) {
     program([&] { EnableInsPt(c.form, c.enable); });
     EXPECT_EQ(calls(), c.calls);
     if (c.form != Idle_FRM) {
-      EXPECT_EQ(formRecord(c.form)->insertPt.enabled, c.enable);
+      EXPECT_EQ(BYTE{formRecord(c.form)->insertPt.enabled}, c.enable);
     }
   }
-  EXPECT_EQ(formRecord(Fields_FRM)->insertPt.enabled, 1) << "the other form's is its own";
+  EXPECT_EQ(BYTE{formRecord(Fields_FRM)->insertPt.enabled}, 1) << "the other form's is its own";
 }
 
 TEST_F(FieldVerbs, InsPtInFieldComparesTheFieldWithTheCurrentField) {
