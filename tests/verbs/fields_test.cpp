@@ -1,10 +1,12 @@
 // Fields by form ID and field ID: the lookup chain, the value verbs and apiError, property bits,
 // enabling a field together with the insertion point, the current field, drawing and erasing.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "scribant/errors.h"
 #include "scribant/forms/fields.h"
+#include "tests/support/golden.h"
 #include "tests/verbs_test_fields.h"
 #include "verbs_fixture.h"
 
@@ -395,6 +397,42 @@ TEST_F(FieldVerbs, DrawFieldAndEraseFieldHandTheRecordToTheEnvironment) {
   EXPECT_EQ(calls(), kLookup + Names{"FLDDRAWFIELD"});
   EXPECT_EQ(only("FLDDRAWFIELD").arg("field"), shown(field(1)));
   EXPECT_EQ(env->displayImage().bits, drawn.bits);
+}
+
+// The field form after the verbs changed it: a text of two lines, a negative number, a field
+// disabled and drawn grey, and the insertion point at the end of the current field's new text;
+// in both orientations.
+TEST_F(FieldVerbs, AFormAfterTheFieldVerbsLooksAsItsGoldenPicture) {
+  struct Case {
+    WORD orientation;
+    const char* golden;
+  } cases[] = {
+      {landscapeOrientation, "fields_landscape.png"},
+      {portraitOrientation, "fields_portrait.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    restart();
+    program([&] {
+      SetDisplayOrientation(c.orientation);
+      OpenForm(Fields_FRM);
+      ASSERT_EQ(GetErrorCode(), 0);
+    });
+    setCurrent(1);
+    program([&] {
+      machine::LocalArray<char, 64> chars;
+      m.memory().writeText(chars.far(), std::string("Two lines,\nthe second longer\0", 29));
+      SetFieldString(Fields_FRM, Notes_FLD, chars.far());
+      SetFieldInteger(Fields_FRM, Count_FLD, -305);
+      EnableField(Fields_FRM, Word_FLD, FALSE);
+      DrawField(Fields_FRM, Word_FLD);
+      m.memory().writeText(chars.far(), std::string("Ada Lovelace\0", 13));
+      SetFieldString(Fields_FRM, Name_FLD, chars.far());
+      EXPECT_EQ(GetErrorCode(), 0);
+    });
+    test_support::expectGolden(env->displayImage(),
+                               std::filesystem::path(VERBS_GOLDEN_DIR) / c.golden);
+  }
 }
 
 }  // namespace
