@@ -505,33 +505,49 @@ std::string ParsedScript::report() const {
   return text;
 }
 
-ParsedScript parseScript(std::string_view text, const std::string& fileName) {
-  ParsedScript parsed;
-  parsed.script.fileName = fileName;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-    text.remove_prefix(3);  // a UTF-8 byte order mark
-  }
+namespace {
+
+// What carries from one line of a script to the next.
+struct ParseState {
   bool penDown = false;
   int penDownLine = 0;
   std::uint64_t clock = 0;
+};
+
+// Appends the steps of one line (without its line end); a line with a problem gives none.
+std::optional<ScriptProblem> parseLine(std::string_view line, int lineNumber, ParseState& state,
+                                       std::vector<Step>& steps) {
+  if (lineNumber == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") {
+    line.remove_prefix(3);  // a UTF-8 byte order mark
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
+  const std::size_t before = steps.size();
+  const std::uint64_t clockBefore = state.clock;
+  LineParser parser(steps, lineNumber);
+  if (const auto failure = parser.parse(line, state.penDown, state.penDownLine, state.clock)) {
+    steps.resize(before);
+    state.clock = clockBefore;
+    return ScriptProblem{lineNumber, script::columnOf(line, failure->offset), failure->message};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParsedScript parseScript(std::string_view text, const std::string& fileName) {
+  ParsedScript parsed;
+  parsed.script.fileName = fileName;
+  ParseState state;
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
     const std::size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
+    const std::string_view line = text.substr(0, newline);
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    std::vector<Step>& steps = parsed.script.steps;
-    const std::size_t before = steps.size();
-    const std::uint64_t clockBefore = clock;
-    LineParser parser(steps, lineNumber);
-    if (const auto failure = parser.parse(line, penDown, penDownLine, clock)) {
-      steps.resize(before);  // a line with a problem gives nothing
-      clock = clockBefore;
-      parsed.problems.push_back(
-          ScriptProblem{lineNumber, script::columnOf(line, failure->offset), failure->message});
+    if (auto problem = parseLine(line, lineNumber, state, parsed.script.steps)) {
+      parsed.problems.push_back(std::move(*problem));
     }
   }
   return parsed;
@@ -555,28 +571,105 @@ Script scriptFromText(std::string_view text, const std::string& fileName) {
   return std::move(parsed.script);
 }
 
-Script loadScript(const std::string& path) {
-  const auto refuse = [&path](const char* what, int error) {
+// The open file and where its reading has got to.
+struct ScriptFile::Reader {
+  std::ifstream file;
+  std::string line;
+  int lineNumber = 0;
+  ParseState state;
+
+  ScriptError refusal(const char* what, int error) const {
     return ScriptError(path, {ScriptProblem{0, 0, std::string(what) + std::strerror(error)}});
-  };
+  }
+  // The next line into `line`; false at the end of the file.
+  bool nextLine() {
+    errno = 0;
+    if (!std::getline(file, line)) {
+      if (file.bad()) {
+        throw refusal("cannot read the script: ", errno != 0 ? errno : EIO);
+      }
+      return false;
+    }
+    ++lineNumber;
+    return true;
+  }
+  void rewind() {
+    file.clear();
+    file.seekg(0);
+    if (!file) {
+      throw refusal("cannot read the script again: ", errno != 0 ? errno : EIO);
+    }
+    lineNumber = 0;
+    state = ParseState{};
+  }
+
+  std::string path;
+};
+
+ScriptFile::ScriptFile(const std::string& path) : path_(path), reader_(std::make_unique<Reader>()) {
+  Reader& r = *reader_;
+  r.path = path;
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    throw refuse("cannot read the script: ", EISDIR);
+    throw r.refusal("cannot read the script: ", EISDIR);
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw refuse("cannot open the script: ", errno);
+  r.file.open(path, std::ios::binary);
+  if (!r.file) {
+    throw r.refusal("cannot open the script: ", errno);
   }
-  std::string text;
+  std::vector<ScriptProblem> problems;
+  std::vector<Step> steps;
+  while (r.nextLine()) {
+    steps.clear();
+    if (auto problem = parseLine(r.line, r.lineNumber, r.state, steps)) {
+      problems.push_back(std::move(*problem));
+    }
+  }
+  if (!problems.empty()) {
+    throw ScriptError(path, std::move(problems));
+  }
+  r.rewind();
+  readAhead();
+}
+
+ScriptFile::~ScriptFile() = default;
+
+void ScriptFile::readAhead() {
+  Reader& r = *reader_;
+  next_.clear();
   try {
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  } catch (const std::ios_base::failure&) {
-    throw refuse("cannot read the script: ", errno != 0 ? errno : EIO);
+    while (next_.empty()) {
+      if (!r.nextLine()) {
+        ended_ = true;
+        return;
+      }
+      if (auto problem = parseLine(r.line, r.lineNumber, r.state, next_)) {
+        problem->message = "the script was changed after it was checked: " + problem->message;
+        throw ScriptError(path_, {std::move(*problem)});
+      }
+    }
+  } catch (const ScriptError& e) {
+    error_ = e;  // raised when play reaches it, after the lines before it
   }
-  if (file.bad()) {
-    throw refuse("cannot read the script: ", errno != 0 ? errno : EIO);
+}
+
+bool ScriptFile::take(std::vector<Step>& steps) {
+  if (error_) {
+    throw *error_;
   }
-  return scriptFromText(text, path);
+  if (ended_) {
+    return false;
+  }
+  steps.insert(steps.end(), next_.begin(), next_.end());
+  readAhead();
+  return true;
+}
+
+Script loadScript(const std::string& path) {
+  Script script;
+  script.fileName = path;
+  script.file = std::make_shared<ScriptFile>(path);
+  return script;
 }
 
 }  // namespace device

@@ -1,9 +1,13 @@
 // Scripts of pen and key input for the headless driver (the language is described for users in
 // docs/script.md). A script is checked as a whole before anything runs: parseScript gives
-// every problem, each as FILE:LINE:COLUMN: what is wrong.
+// every problem, each as FILE:LINE:COLUMN: what is wrong. A script file is checked whole and
+// then read again a line at a time as it is played, so that what it holds does not grow with
+// its length.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,16 +29,60 @@ struct Step {
   friend bool operator==(const Step&, const Step&) = default;
 };
 
-struct Script {
-  std::string fileName;
-  std::vector<Step> steps;
-};
-
 struct ScriptProblem {
   int line = 0;  // from 1; 0 for a problem with the file as a whole
   int column = 0;
   std::string message;
 };
+
+// A script that cannot be read or has problems; what() is the report of every problem.
+class ScriptError : public std::runtime_error {
+ public:
+  ScriptError(std::string fileName, std::vector<ScriptProblem> problems);
+  const std::string& fileName() const { return fileName_; }
+  const std::vector<ScriptProblem>& problems() const { return problems_; }
+
+ private:
+  std::string fileName_;
+  std::vector<ScriptProblem> problems_;
+};
+
+// A script file checked whole, then read again from its start a line at a time. It keeps the
+// file open from the check to the end of play.
+class ScriptFile {
+ public:
+  // Reads the file through once, checking every line. Throws ScriptError with every problem,
+  // or with the reason the file cannot be read.
+  explicit ScriptFile(const std::string& path);
+  ~ScriptFile();
+  ScriptFile(const ScriptFile&) = delete;
+  ScriptFile& operator=(const ScriptFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Appends the steps of the next line that gives any; false, and nothing appended, once the
+  // file has given them all. Throws ScriptError when the file cannot be read any more or a
+  // line no longer reads as it did when it was checked (the file was changed meanwhile).
+  bool take(std::vector<Step>& steps);
+  // True when take() has no more steps to give.
+  bool ended() const { return ended_; }
+
+ private:
+  struct Reader;
+  void readAhead();
+
+  std::string path_;
+  std::unique_ptr<Reader> reader_;
+  std::vector<Step> next_;  // the steps of the next line that gives any
+  bool ended_ = false;
+  std::optional<ScriptError> error_;  // what reading the next line found instead
+};
+
+struct Script {
+  std::string fileName;
+  std::vector<Step> steps;           // a script given as text: all its steps
+  std::shared_ptr<ScriptFile> file;  // a script file: its steps come from here as it is played
+};
+
 // "FILE:LINE:COLUMN: message", or "FILE: message" for line 0.
 std::string formatProblem(const std::string& fileName, const ScriptProblem& problem);
 
@@ -51,21 +99,10 @@ struct ParsedScript {
 
 ParsedScript parseScript(std::string_view text, const std::string& fileName);
 
-// A script that cannot be read or has problems; what() is the report of every problem.
-class ScriptError : public std::runtime_error {
- public:
-  ScriptError(std::string fileName, std::vector<ScriptProblem> problems);
-  const std::string& fileName() const { return fileName_; }
-  const std::vector<ScriptProblem>& problems() const { return problems_; }
-
- private:
-  std::string fileName_;
-  std::vector<ScriptProblem> problems_;
-};
-
 // The script, or a ScriptError with every problem.
 Script scriptFromText(std::string_view text, const std::string& fileName);
-// Reads and parses the file (ScriptError also when it cannot be read).
+// Reads and checks the file (ScriptError also when it cannot be read); the Script reads it again
+// as it is played.
 Script loadScript(const std::string& path);
 
 }  // namespace device

@@ -17,8 +17,17 @@ SnapshotError::SnapshotError(const std::string& scriptName, int line, std::strin
 ScriptPlayer::ScriptPlayer(Script script, DisplaySource display, PlayerOptions options)
     : script_(std::move(script)), display_(std::move(display)), options_(options) {}
 
+bool ScriptPlayer::refill() {
+  if (!script_.file) {
+    return false;
+  }
+  script_.steps.clear();
+  at_ = 0;
+  return script_.file->take(script_.steps);
+}
+
 std::optional<Input> ScriptPlayer::next() {
-  while (at_ < script_.steps.size()) {
+  while (at_ < script_.steps.size() || refill()) {
     const Step& step = script_.steps[at_++];
     switch (step.kind) {
       case Step::Kind::Input: {

@@ -5,7 +5,9 @@
 // then the clock moves on by 1 ms, so no two inputs share a time (a tap's pen up comes 1 ms
 // after its pen down, at the same place). "wait MS" moves the clock on by MS.
 //
-// Laziness: a script line is consumed only when next() is called. Snapshots and echoes are
+// Laziness: a script line is consumed only when next() is called. A script file is read as it
+// is played: the player holds the steps of one line at a time (a line is read one ahead, to
+// know whether the script has ended). Snapshots and echoes are
 // carried out when next() reaches them while looking for the next input, that is once the
 // program has taken everything before them and is waiting again; those after the last input
 // are carried out by the next() that then returns nullopt.
@@ -50,11 +52,14 @@ class ScriptPlayer final : public Device {
   // working directory).
   ScriptPlayer(Script script, DisplaySource display, PlayerOptions options = {});
 
-  // Throws SnapshotError when a snapshot reached on the way cannot be written.
+  // Throws SnapshotError when a snapshot reached on the way cannot be written, ScriptError when
+  // the script file cannot be read any more or was changed after it was checked.
   std::optional<Input> next() override;
   std::uint32_t now() const override { return clock_; }
   // True once the whole script, snapshots included, has been played.
-  bool ended() const override { return at_ >= script_.steps.size(); }
+  bool ended() const override {
+    return at_ >= script_.steps.size() && (!script_.file || script_.file->ended());
+  }
 
   // The script line of the last input handed out; 0 before the first.
   int line() const { return line_; }
@@ -64,6 +69,8 @@ class ScriptPlayer final : public Device {
 
  private:
   void snap(const Step& step);
+  // The steps of the script file's next line in place of those played; false at its end.
+  bool refill();
 
   Script script_;
   DisplaySource display_;

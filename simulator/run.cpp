@@ -173,6 +173,8 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     result = m.runProgram(entry);
   } catch (const device::SnapshotError& e) {
     stopped = e.what();
+  } catch (const device::ScriptError& e) {
+    stopped = e.what();  // the script file could not be read again as it was played
   } catch (const TraceFileError& e) {
     stopped = e.what();
   } catch (const machine::MachineFault& e) {

@@ -47,8 +47,13 @@ std::string show(const Step& s) {
 }
 
 std::vector<std::string> showAll(const device::Script& script) {
+  std::vector<Step> steps = script.steps;
+  if (script.file) {
+    while (script.file->take(steps)) {
+    }
+  }
   std::vector<std::string> out;
-  for (const Step& s : script.steps) {
+  for (const Step& s : steps) {
     out.push_back(show(s));
   }
   return out;

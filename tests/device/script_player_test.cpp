@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +199,76 @@ TEST(ScriptPlayer, RelativeSnapPathsAreRelativeToTheWorkingDirectory) {
   EXPECT_FALSE(p.next().has_value());
   std::filesystem::current_path(before);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "rel.png"));
+}
+
+// What a player gives until its input ends: each input with its time and line, whether the
+// player had ended after it, and what it echoed.
+std::string playAll(ScriptPlayer& p, const std::ostringstream& echoes) {
+  std::ostringstream out;
+  while (const auto in = p.next()) {
+    out << static_cast<int>(in->kind) << " " << in->x << "," << in->y << " "
+        << static_cast<int>(in->key) << "/" << int{in->character} << " t" << in->time << " l"
+        << p.line() << (p.ended() ? " end" : "") << "\n";
+  }
+  out << "ended " << p.ended() << "; echoed:\n" << echoes.str();
+  return out.str();
+}
+
+// A script file is read again as it is played; it gives exactly what its text gives.
+TEST(ScriptPlayer, AScriptFileIsPlayedAsItsText) {
+  const std::string texts[] = {
+      "tap 10 20\nwait 5\nkey Enter\n",
+      "\xEF\xBB\xBF# a byte order mark, blank lines and comments\n\n  \ntap 1 2 # here\n\n",
+      "down 1 1\r\nmove 5 5\r\nup 9 9\r\necho done\r\n",
+      "type \"ab\"\ndrag 0 0 40 40 3\necho last\n# no input after this\n",
+      "echo only an echo",
+      "",
+  };
+  const device_test::TempDir dir;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::string path = dir.file("s.script");
+    std::ofstream(path, std::ios::binary) << text;
+    std::ostringstream fromTextEchoes;
+    std::ostringstream fromFileEchoes;
+    ScriptPlayer fromText(device::scriptFromText(text, path), {}, {&fromTextEchoes});
+    ScriptPlayer fromFile(device::loadScript(path), {}, {&fromFileEchoes});
+    EXPECT_EQ(fromFile.ended(), fromText.ended());
+    EXPECT_EQ(playAll(fromFile, fromFileEchoes), playAll(fromText, fromTextEchoes));
+  }
+}
+
+// A line changed after the check (the file written over while it is played) is not played: the
+// play stops there with the line, its column and what is wrong.
+TEST(ScriptPlayer, AScriptFileChangedAfterItsCheckStopsAtTheChangedLine) {
+  const device_test::TempDir dir;
+  const std::string path = dir.file("long.script");
+  constexpr int kLines = 5000;  // more than a read of the file takes at once
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < kLines; ++i) {
+      out << "tap 1 1\n";
+    }
+  }
+  ScriptPlayer p(device::loadScript(path), {});
+  ASSERT_TRUE(p.next().has_value());
+  {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(8 * (kLines - 2));
+    out << "tap 1 x";
+  }
+  int inputs = 1;
+  try {
+    while (p.next()) {
+      ++inputs;
+    }
+    FAIL() << "played to the end";
+  } catch (const device::ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), path + ":" + std::to_string(kLines - 1) +
+                                         ":7: the script was changed after it was checked: bad "
+                                         "number 'x' for Y: decimal digits expected");
+  }
+  EXPECT_EQ(inputs, 2 * (kLines - 2));
 }
 
 }  // namespace
