@@ -48,7 +48,7 @@ TEST(ScriptLineOf, EveryKeyTheKeyboardGivesReadsBackAsTheSameKey) {
     }
   }
   for (const Key k : {Key::Enter, Key::Escape, Key::Tab, Key::Backspace, Key::Left, Key::Right,
-                      Key::Up, Key::Down}) {
+                      Key::Up, Key::Down, Key::Home, Key::End, Key::Delete}) {
     keys.push_back(Input::press(k));
   }
   for (const Input& key : keys) {
