@@ -59,13 +59,14 @@ TEST(Compiler, SymbolsAreListedInSourceOrderWithTheirIds) {
   }
   const std::vector<std::pair<std::string, std::uint16_t>> expected{
       {"Lock_FRM", 0x8002},    {"Go_BTN", 0x8003},      {"More_BTN", 0x8004},
-      {"Days_LST", 0x8005},    {"Hint_GFX", 0x8006},    {"Arrow_CNV", 0x8007},
-      {"Options_FRM", 0x0100}, {"Choice0_PBN", 0x0101}, {"Choice1_PBN", 0x0102},
-      {"Colours_LST", 0x0110}, {"Choice2_PBN", 0x0103}, {"Sound_CBX", 0xFFFF},
-      {"Blank_BTN", 1},        {"Empty_LST", 0xFFFE},   {"Heading_GFX", 1},
-      {"Plain_GFX", 0xFFFF},   {"Logo_CNV", 0xFFFF},    {"Dot_CNV", 1},
-      {"Elsewhere_CNV", 2},    {"Empty_FRM", 1},        {"Messages_STR", 1},
-      {"None_STR", 0x8002},    {"Logo_CVR", 0x8002}};
+      {"Days_LST", 0x8005},    {"Code_FLD", 0x8008},    {"Note_FLD", 0x8009},
+      {"Hint_GFX", 0x8006},    {"Arrow_CNV", 0x8007},   {"Options_FRM", 0x0100},
+      {"Choice0_PBN", 0x0101}, {"Choice1_PBN", 0x0102}, {"Colours_LST", 0x0110},
+      {"Choice2_PBN", 0x0103}, {"Sound_CBX", 0xFFFF},   {"Blank_BTN", 1},
+      {"Empty_LST", 0xFFFE},   {"Heading_GFX", 1},      {"Plain_GFX", 0xFFFF},
+      {"Logo_CNV", 0xFFFF},    {"Dot_CNV", 1},          {"Elsewhere_CNV", 2},
+      {"Empty_FRM", 1},        {"Messages_STR", 1},     {"None_STR", 0x8002},
+      {"Logo_CVR", 0x8002}};
   EXPECT_EQ(symbols, expected);
   EXPECT_EQ(c.symbols[1].at, (rc::Location{6, 10}));
 }

@@ -1,5 +1,6 @@
 // A resource file that uses everything the model holds: several forms, controls of every kind
-// with groups, fonts, frames, values and flags, lists (with a title, rows and a choice, hidden,
+// with groups, fonts, frames, values and flags, fields (with their property bits, in the form's
+// field font and in one of their own), lists (with a title, rows and a choice, hidden,
 // empty), texts with Latin-1 and control bytes, empty texts, extreme values, string tables (one
 // empty), graphics of every pattern, canvases with images of their own and canvases that show
 // canvas resources, and canvas resources.
@@ -53,6 +54,22 @@ inline scribant::rsc::ResourceFile richFile() {
   days.rect = {10, 10, 100, 200};
   days.items = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
   lock.lists = {days};
+  // The form's field font is standard: one field in it, one in its own.
+  Field code;
+  code.id = 0x8008;
+  code.symbol = "Code_FLD";
+  code.rect = {220, 300, 200, 22};
+  code.maxLength = 8;
+  code.text = "1234";
+  code.singleLine = code.numeric = code.rightAligned = true;
+  Field note;
+  note.id = 0x8009;
+  note.symbol = "Note_FLD";
+  note.rect = {220, 330, 200, 60};
+  note.font = 2;
+  note.editable = note.enabled = false;
+  note.underlined = true;
+  lock.fields = {code, note};
   Graphic hint;
   hint.id = 0x8006;
   hint.symbol = "Hint_GFX";
