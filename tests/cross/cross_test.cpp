@@ -548,12 +548,25 @@ TEST(CrossCheck, ArgumentsOfEveryShapeReachTheEnvironmentAndResultsComeBack) {
             },
             1});
 
-    // A BOOLEAN in AL: the default handling of an event that concerns nothing.
+    // A BOOLEAN in AL: the default handling of an event that concerns nothing, then of the pen
+    // going down and up on a button of the active form.
+    g.call({"FRMSETACTIVEFORM", {window}, Result::None, [&] { FRMSETACTIVEFORM(window); }});
     machine::Local<EVENTTYPE> event(EVENTTYPE{});
-    error = 0xFFFF;
-    g.call({"FRMHANDLEEVENT", pushes({farPtr(event.far()), farPtr(error.far())}), Result::AL,
-            [&] { return FRMHANDLEEVENT(event.far(), error.far()); }, FALSE});
-    EXPECT_EQ(error, 0);
+    const auto handle = [&](std::optional<DWORD> handled) {
+      error = 0xFFFF;
+      g.call({"FRMHANDLEEVENT", pushes({farPtr(event.far()), farPtr(error.far())}), Result::AL,
+              [&] { return FRMHANDLEEVENT(event.far(), error.far()); }, handled});
+      EXPECT_EQ(error, 0);
+    };
+    handle(FALSE);
+    event->eType = penDownEvent;
+    event->penDown = 1;
+    event->screenX = event->overlayX = 50;
+    event->screenY = event->overlayY = 55;
+    handle(TRUE);
+    event->eType = penUpEvent;
+    event->penDown = 0;
+    handle(TRUE);
     g.call(winGetActiveWindow());
   });
   EXPECT_FALSE(r.exited);

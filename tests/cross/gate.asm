@@ -39,6 +39,7 @@ exports:
         export  FRMGETCONTROLPTR
         export  CTLENABLECONTROL
         export  FRMHANDLEEVENT
+        export  FRMSETACTIVEFORM
         export  apiEntry
         export  apiInitialized
         export  driver
@@ -177,6 +178,7 @@ CALLPADAPI:
         numbered CTLENABLECONTROL, 6
         numbered FRMINITFORM, 39
         numbered FRMDRAWFORM, 41
+        numbered FRMSETACTIVEFORM, 43
         numbered FRMGETCONTROLPTR, 49
         numbered FRMSETCONTROLVALUE, 55
         numbered FRMGETFORMPTR, 63
