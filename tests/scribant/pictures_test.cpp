@@ -410,6 +410,34 @@ TEST_F(Pictures, AFormWithSolidAndGreyTextAndPicturesLooksAsItShould) {
                              std::filesystem::path(SCRIBANT_TEST_DIR) / "golden" / "pictures.png");
 }
 
+// fixtures/forms-1.0.rsc was written by the compiler of version 1.0 of the format, before forms
+// held lists, graphics or canvases: its forms load with none, as null arrays, and draw.
+TEST_F(Pictures, AFileOfVersion1_0LoadsItsFormsWithoutGraphicsOrCanvases) {
+  WORD error = 0xFFFF;
+  ASSERT_NE(open(std::string(SCRIBANT_TEST_DIR) + "/fixtures/forms-1.0.rsc", &error), 0);
+  ASSERT_EQ(error, 0);
+  const struct Case {
+    FORMID id;
+    WORD controls;
+  } cases[] = {{0x2001, 0}, {0x2002, 0}, {0x2003, 0}, {0x2004, 0}, {0x3000, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const WORD window = load(c.id);
+    ASSERT_NE(window, 0);
+    const FarAddr f = formPtr(window);
+    EXPECT_EQ(word(f, 12), c.controls);    // numControls
+    EXPECT_EQ(word(f, 14), 0);             // numGraphics
+    EXPECT_EQ(word(f, 16), 0);             // numLists
+    EXPECT_EQ(word(f, 18), 0);             // numCanvases
+    EXPECT_TRUE(pointer(f, 28).isNull());  // graphic
+    EXPECT_TRUE(pointer(f, 32).isNull());  // list
+    EXPECT_TRUE(pointer(f, 36).isNull());  // canvas
+  }
+  const WORD panel = show(0x3000);
+  EXPECT_GT(inkIn(env->displayImage(), Rect{0, 0, 640, 480}), 0);
+  EXPECT_NE(byte(formPtr(panel), 48), 0) << "formVisible";
+}
+
 TEST_F(Pictures, TextThroughANullPointerIsNotDrawn) {
   const auto blank = env->displayImage();
   const gate::ServiceSignature* s = gate::findService("WINPATTERNCHARS");
