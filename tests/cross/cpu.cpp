@@ -14,28 +14,6 @@ using machine::MachineFault;
 // A loop in real code that never reaches host code is a fault, not a hang.
 constexpr std::uint64_t kMaxInstructions = 1'000'000;
 
-RealModeCpu& cpuOf(void* user) {
-  return *static_cast<RealModeCpu*>(user);
-}
-
-// Before each instruction: control outside the code stops the emulator before it runs there.
-void onCode(uc_engine* uc, std::uint64_t address, std::uint32_t, void* user) {
-  RealModeCpu& cpu = cpuOf(user);
-  if (!cpu.inCode(address)) {
-    cpu.stop().leftCode = true;
-    cpu.stop().at = address;
-    uc_emu_stop(uc);
-    return;
-  }
-  cpu.counted();
-}
-
-// INT n (and the CPU's own exceptions): stop, and let the machine deliver it.
-void onInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
-  cpuOf(user).stop().interrupt = number;
-  uc_emu_stop(uc);
-}
-
 struct RegisterPair {
   int id;
   std::uint16_t machine::Registers::*field;
@@ -58,6 +36,22 @@ void check(uc_err err, const char* what) {
 }
 
 }  // namespace
+
+// Before each instruction: control outside the code stops the emulator before it runs there.
+void RealModeCpu::onCode(uc_engine* uc, std::uint64_t address, std::uint32_t, void* self) {
+  RealModeCpu& cpu = *static_cast<RealModeCpu*>(self);
+  if (!cpu.inCode(address)) {
+    cpu.stop_.leftCode = true;
+    cpu.stop_.at = address;
+    uc_emu_stop(uc);
+  }
+}
+
+// INT n (and the CPU's own exceptions): stop, and let the machine deliver it.
+void RealModeCpu::onInterrupt(uc_engine* uc, std::uint32_t number, void* self) {
+  static_cast<RealModeCpu*>(self)->stop_.interrupt = number;
+  uc_emu_stop(uc);
+}
 
 RealModeCpu::RealModeCpu(machine::Machine& m, machine::Linear codeStart, std::uint32_t codeBytes)
     : m_(m), codeStart_(codeStart.value()), codeBytes_(codeBytes) {

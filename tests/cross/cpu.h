@@ -32,22 +32,21 @@ class RealModeCpu {
   // any, are on the stack already.
   void callFar(machine::FarAddr target);
 
-  // The instructions run by the emulator so far.
-  std::uint64_t instructions() const { return instructions_; }
-
-  // What a hook saw that stopped the emulator (public for the hooks, which are C functions).
+ private:
+  // What a hook saw that stopped the emulator.
   struct Stop {
     std::optional<std::uint32_t> interrupt;  // INT n: its number
     bool leftCode = false;                   // control left the code
     std::uint64_t at = 0;                    // for the linear address it went to
   };
-  Stop& stop() { return stop_; }
+
+  // The emulator's hooks: they only note why they stop it.
+  static void onCode(uc_struct* uc, std::uint64_t address, std::uint32_t size, void* self);
+  static void onInterrupt(uc_struct* uc, std::uint32_t number, void* self);
+
   bool inCode(std::uint64_t linear) const {
     return linear >= codeStart_ && linear < codeStart_ + codeBytes_;
   }
-  void counted() { ++instructions_; }
-
- private:
   // Runs the CPU from CS:IP until a hook stops it, then acts on why.
   void emulate();
   void toEmulator();
@@ -59,7 +58,6 @@ class RealModeCpu {
   std::uint32_t codeBytes_;
   uc_struct* uc_ = nullptr;
   Stop stop_;
-  std::uint64_t instructions_ = 0;
 };
 
 }  // namespace cross
