@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <optional>
 
 #include "scribant/errors.h"
 #include "scribant/rsc/decode.h"
+#include "scribant/rsc/format.h"
 #include "scribant/rsc/model.h"
 #include "scribant/services/services.h"
 #include "scribant/string_table.h"
@@ -27,10 +31,69 @@ WORD fromErrno(int error) {
   return error > 0 && error <= kLastLibraryError ? static_cast<WORD>(error) : errors::kFileError;
 }
 
+// Reads count bytes at offset into out; false when the file gives fewer.
+bool readAt(int fd, std::size_t offset, std::size_t count, std::uint8_t* out, int& error) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      error = n < 0 ? errno : 0;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::uint32_t le32(const std::uint8_t* b) {
+  return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+         (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+struct Block {
+  std::size_t offset, size;
+};
+
+// Where the block of a program file with resources appended lies, read from its trailer: only
+// the block needs reading, not the program before it. Nothing when the file is anything else
+// (a plain resource file, a file with no trailer, a trailer that names no block): it is then
+// read whole, and decoding it says why it is refused.
+std::optional<Block> appendedBlock(int fd, std::size_t fileSize) {
+  namespace format = rsc::format;
+  if (fileSize < format::kTrailerSize + format::kMagic.size()) {
+    return std::nullopt;
+  }
+  std::array<std::uint8_t, format::kMagic.size()> head{};
+  std::array<std::uint8_t, format::kTrailerSize> trailer{};
+  int error = 0;
+  if (!readAt(fd, 0, head.size(), head.data(), error) ||
+      !readAt(fd, fileSize - trailer.size(), trailer.size(), trailer.data(), error)) {
+    return std::nullopt;
+  }
+  if (head == format::kMagic ||
+      !std::equal(format::kTrailerMagic.begin(), format::kTrailerMagic.end(),
+                  trailer.end() - format::kTrailerMagic.size())) {
+    return std::nullopt;
+  }
+  const std::size_t offset = le32(trailer.data());
+  const std::size_t size = le32(trailer.data() + 4);
+  if (offset == 0 || offset + size != fileSize - trailer.size() || size < head.size() ||
+      !readAt(fd, offset, head.size(), head.data(), error) || head != format::kMagic) {
+    return std::nullopt;
+  }
+  return Block{offset, size};
+}
+
 // The whole file, or the error code for why it cannot be read. Only a regular file is read: a
 // directory, a device, a FIFO or a socket is refused without reading from it (opening does not
-// wait for a FIFO's writer), and so is a file larger than kMaxResourceFileBytes.
-WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+// wait for a FIFO's writer), and so is a file larger than kMaxResourceFileBytes. With
+// `appendedAt`, of a program file with resources appended only the block is read, and
+// *appendedAt says where it starts (0 when the file was read whole).
+WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+              std::size_t* appendedAt = nullptr) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     return fromErrno(errno);
@@ -46,9 +109,40 @@ WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxResourceFileBytes) {
     code = fromErrno(EFBIG);
   } else {
-    std::vector<std::uint8_t> buffer(65536);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (appendedAt != nullptr) {
+      *appendedAt = 0;
+      if (const auto block = appendedBlock(fd, size)) {
+        bytes.resize(block->size);
+        int error = 0;
+        if (readAt(fd, block->offset, block->size, bytes.data(), error)) {
+          *appendedAt = block->offset;
+          ::close(fd);
+          return 0;
+        }
+        bytes.clear();  // it changed meanwhile: read whole
+      }
+    }
+    // Read straight into the bytes, sized for the file as it was found, and on to its end
+    // should it have grown meanwhile.
+    bytes.resize(size);
+    std::size_t done = 0;
     for (;;) {
-      const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+      if (done == bytes.size()) {
+        if (bytes.size() >= kMaxResourceFileBytes) {
+          std::uint8_t more = 0;
+          int error = 0;
+          if (readAt(fd, done, 1, &more, error)) {
+            code = fromErrno(EFBIG);  // it grew while it was read
+          } else if (error != 0) {
+            code = fromErrno(error);
+          }
+          break;
+        }
+        bytes.resize(std::min(bytes.size() * 2 + 4096, kMaxResourceFileBytes));
+      }
+      const ssize_t n =
+          ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
       if (n < 0 && errno == EINTR) {
         continue;
       }
@@ -59,12 +153,9 @@ WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
       if (n == 0) {
         break;
       }
-      if (bytes.size() + static_cast<std::size_t>(n) > kMaxResourceFileBytes) {
-        code = fromErrno(EFBIG);  // it grew while it was read
-        break;
-      }
-      bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
+      done += static_cast<std::size_t>(n);
     }
+    bytes.resize(done);
   }
   ::close(fd);
   return code;
@@ -102,12 +193,25 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
     return;
   }
   std::vector<std::uint8_t> bytes;
-  if (const WORD code = readFile(host.hostPath, bytes); code != 0) {
+  std::size_t appendedAt = 0;
+  if (const WORD code = readFile(host.hostPath, bytes, &appendedAt); code != 0) {
     call.note([&] { return "cannot read " + host.hostPath; });
     call.writeError(code);
     return;
   }
   rsc::DecodeResult decoded = rsc::decode(bytes);
+  if (!decoded && appendedAt != 0) {
+    // The block alone does not decode: the whole file again, so that what is said about it
+    // is said of the file.
+    bytes.clear();
+    if (const WORD code = readFile(host.hostPath, bytes); code != 0) {
+      call.note([&] { return "cannot read " + host.hostPath; });
+      call.writeError(code);
+      return;
+    }
+    appendedAt = 0;
+    decoded = rsc::decode(bytes);
+  }
   if (!decoded) {
     const rsc::DecodeError& error = decoded.error();
     call.note([&] { return error.message; });
@@ -121,7 +225,7 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
     call.writeError(fromDecodeError(error.kind));
     return;
   }
-  if (decoded.block().appended) {
+  if (appendedAt != 0 || decoded.block().appended) {
     call.note("resources appended to a program file");
   }
   const WORD id =

@@ -120,6 +120,12 @@ TEST_F(Resources, RefusesAFileItCannotUseWithTheCodeThatSaysWhy) {
   std::vector<std::uint8_t> badCount = oneForm(0x100, "Count");
   putWord(badCount, 14, 0xFFFF);  // more resources than the file has room for
   std::vector<std::uint8_t> text{'h', 'e', 'l', 'l', 'o', '\n'};
+  // A program of 3000 bytes with a block appended whose count is past the block's end: where
+  // the fault is, is said in the file.
+  std::vector<std::uint8_t> program{'M', 'Z'};
+  program.resize(3000, 0xCC);
+  std::vector<std::uint8_t> appendedBadCount = rsc::appendTo(program, oneForm(0x100, "Count"));
+  putWord(appendedBadCount, 3000 + 14, 0xFFFF);
   struct Case {
     const char* what;
     std::string path;
@@ -137,6 +143,8 @@ TEST_F(Resources, RefusesAFileItCannotUseWithTheCodeThatSaysWhy) {
        "damaged resource file: offset 8: "},
       {"a count past the end", dir.write("count.rsc", badCount), errors::kResourceDamaged,
        "damaged resource file: offset 14: "},
+      {"an appended block with a count past its end", dir.write("count.exe", appendedBadCount),
+       errors::kResourceDamaged, "damaged resource file: offset 3014: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
