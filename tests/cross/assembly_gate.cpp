@@ -50,7 +50,8 @@ FarAddr AssemblyGate::address(const std::string& name) const {
   return FarAddr(segment_, it->second);
 }
 
-DriverRecord AssemblyGate::call(const std::string& entry, const std::vector<std::uint16_t>& words) {
+DriverRecord AssemblyGate::call(const std::string& entry, const std::vector<std::uint16_t>& words,
+                                const CallRegisters& registers) {
   if (words.size() > kMaxWords) {
     throw MachineFault("the driver pushes at most " + std::to_string(kMaxWords) + " words");
   }
@@ -60,6 +61,11 @@ DriverRecord AssemblyGate::call(const std::string& entry, const std::vector<std:
   mem.store(address("callCount"), static_cast<std::uint16_t>(words.size()));
   for (std::size_t i = 0; i < words.size(); ++i) {
     mem.store(address("callWords").byteOffset(static_cast<std::int32_t>(2 * i)), words[i]);
+  }
+  const std::uint16_t presets[] = {registers.bx, registers.cx, registers.dx, registers.si,
+                                   registers.di, registers.bp, registers.es};
+  for (std::size_t i = 0; i < std::size(presets); ++i) {
+    mem.store(address("presets").byteOffset(static_cast<std::int32_t>(2 * i)), presets[i]);
   }
   cpu_->callFar(address("driver"));
   const FarAddr r = address("recorded");

@@ -24,6 +24,11 @@ struct DriverRecord {
   std::uint16_t axAfter = 0, dxAfter = 0, spAfter = 0, dsAfter = 0;
 };
 
+// What the driver loads into the other registers just before the call.
+struct CallRegisters {
+  std::uint16_t bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, es = 0;
+};
+
 class AssemblyGate {
  public:
   static constexpr std::size_t kMaxWords = 24;
@@ -36,7 +41,8 @@ class AssemblyGate {
   bool exports(const std::string& name) const { return exports_.count(name) != 0; }
 
   // A far call to the entry, with `words` pushed first to last, through the driver.
-  DriverRecord call(const std::string& entry, const std::vector<std::uint16_t>& words);
+  DriverRecord call(const std::string& entry, const std::vector<std::uint16_t>& words,
+                    const CallRegisters& registers = {});
 
   RealModeCpu& cpu() { return *cpu_; }
 

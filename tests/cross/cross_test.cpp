@@ -19,6 +19,7 @@
 #include "gate/services.h"
 #include "machine/memory_map.h"
 #include "machine/program.h"
+#include "responder.h"
 #include "scribant/environment.h"
 
 namespace {
@@ -107,10 +108,16 @@ struct Call {
 
 struct Outcome {
   std::string entry;
+  std::size_t words = 0;
   std::optional<DWORD> expected;
   DWORD result = 0;
   WORD spBefore = 0, spAfter = 0, dsBefore = 0, dsAfter = 0;
 };
+
+// What the other registers hold as the caller enters an entry, the same through both gates, so
+// that what the gate leaves in them shows.
+constexpr cross::CallRegisters kCallerRegisters{0x1111, 0x2222, 0x3333, 0x4444,
+                                                0x5555, 0x6666, 0x7777};
 
 // One of the two gates, on its own machine.
 class Gate {
@@ -119,6 +126,7 @@ class Gate {
   void call(const Call& c) {
     Outcome o = make(c);
     o.entry = c.entry;
+    o.words = c.words.size();
     o.expected = c.expected;
     outcomes.push_back(o);
   }
@@ -137,6 +145,14 @@ class ServicesGate final : public Gate {
     Outcome o;
     o.spBefore = m_.regs().sp;
     o.dsBefore = m_.regs().ds;
+    machine::Registers& r = m_.regs();
+    r.bx = kCallerRegisters.bx;
+    r.cx = kCallerRegisters.cx;
+    r.dx = kCallerRegisters.dx;
+    r.si = kCallerRegisters.si;
+    r.di = kCallerRegisters.di;
+    r.bp = kCallerRegisters.bp;
+    r.es = kCallerRegisters.es;
     o.result = c.services();
     o.spAfter = m_.regs().sp;
     o.dsAfter = m_.regs().ds;
@@ -151,7 +167,7 @@ class AssemblyGate final : public Gate {
 
  private:
   Outcome make(const Call& c) override {
-    const cross::DriverRecord r = gate_.call(c.entry, c.words);
+    const cross::DriverRecord r = gate_.call(c.entry, c.words, kCallerRegisters);
     Outcome o;
     machine::Registers after;
     after.ax = r.axAfter;
@@ -572,6 +588,98 @@ TEST(CrossCheck, ArgumentsOfEveryShapeReachTheEnvironmentAndResultsComeBack) {
   EXPECT_FALSE(r.exited);
   ASSERT_EQ(r.traces.size(), 1U);
   EXPECT_EQ(r.traces[0].size(), r.calls.size()) << "every call reached the environment";
+}
+
+// The environment's side of the protocol, seen by a minimal responder at its entry point: the
+// service number in AX, CX 3 for the services that scan, the caller's DS, no other register
+// changed by a numbered entry, and the arguments where the caller pushed them.
+TEST(CrossCheck, AtItsEntryPointTheEnvironmentFindsTheCallersRegistersAndArguments) {
+  struct Seen {
+    std::vector<gate_test::Responder::Call> calls;
+    std::vector<Outcome> outcomes;
+    std::string fault;
+  };
+  const Body body = [](Gate& g) {
+    g.call(kbdUiDisable(0));
+    g.call(padInitialize(0));
+    g.call(winGetActiveWindow());
+    g.call(frmGetWindowHandle(0x1234));
+    g.call({"FNTSETFONT", dword(0x00050006), Result::DXAX, [] { return FNTSETFONT(0x00050006); }});
+    const FarPtr<ctlStruct> control(0x2345, 0x0067);
+    g.call({"CTLENABLECONTROL", pushes({farPtr(control), {TRUE}}), Result::None,
+            [&] { CTLENABLECONTROL(control, TRUE); }});
+    const FarPtr<const char> a(0x3001, 0x0010), b(0x3002, 0x0020), c(0x3003, 0x0030);
+    const FarPtr<WORD> error(0x3004, 0x0040);
+    g.call({"WINDISPLAYNOTICE",
+            pushes({farPtr(FarAddr()),
+                    farPtr(a),
+                    {5},
+                    farPtr(b),
+                    {6},
+                    farPtr(c),
+                    {7},
+                    farPtr(a),
+                    farPtr(error)}),
+            Result::AX, [&] { return WINDISPLAYNOTICE(nullptr, a, 5, b, 6, c, 7, a, error); }});
+    g.call(padTerminate());
+    g.call(kbdUiEnable());
+  };
+  const auto seen = [&body](Through through) {
+    Machine m;
+    m.boot();
+    gate_test::Responder responder(m, 0x60, 0x2000);
+    m.loadProgram({"C:\\CROSS.EXE"});
+    const std::uint16_t segment = m.dos().allocate(kImageParagraphs);
+    std::unique_ptr<Gate> gate;
+    if (through == Through::Services) {
+      gate = std::make_unique<ServicesGate>(m);
+    } else {
+      gate = std::make_unique<AssemblyGate>(m, segment);
+    }
+    Seen s;
+    try {
+      m.runAsProgram([&] { body(*gate); });
+    } catch (const machine::MachineFault& f) {
+      s.fault = f.what();
+    }
+    s.calls = responder.calls();
+    s.outcomes = gate->outcomes;
+    return s;
+  };
+  const Seen viaServices = seen(Through::Services);
+  const Seen viaAssembly = seen(Through::Assembly);
+  for (const Seen* s : {&viaServices, &viaAssembly}) {
+    const char* gate = s == &viaServices ? "C++" : "assembly";
+    SCOPED_TRACE(std::string(gate) + " gate");
+    EXPECT_EQ(s->fault, "");
+    ASSERT_EQ(s->calls.size(), s->outcomes.size()) << "every call reaches the responder";
+    for (std::size_t i = 0; i < s->calls.size(); ++i) {
+      const machine::Registers& r = s->calls[i].regs;
+      const Outcome& o = s->outcomes[i];
+      SCOPED_TRACE(o.entry);
+      const gate::ServiceSignature* signature = gate::findService(o.entry);
+      ASSERT_NE(signature, nullptr);
+      EXPECT_EQ(r.ax, signature->number) << "the service number in AX";
+      EXPECT_EQ(hex(r.ds), hex(o.dsBefore)) << "the caller's DS";
+      EXPECT_EQ(r.sp, o.spBefore - 2 * o.words - 4) << "the arguments, then the return address";
+      if (signature->entry == gate::EntryKind::NUMBERED) {
+        EXPECT_EQ(hex(r.bx), hex(kCallerRegisters.bx));
+        EXPECT_EQ(hex(r.cx), hex(kCallerRegisters.cx));
+        EXPECT_EQ(hex(r.dx), hex(kCallerRegisters.dx));
+        EXPECT_EQ(hex(r.es), hex(kCallerRegisters.es));
+      } else if (signature->number != 1) {
+        EXPECT_EQ(r.cx, 3) << "the calling level of the services that scan";
+      }
+      EXPECT_EQ(hex(r.si), hex(kCallerRegisters.si));
+      EXPECT_EQ(hex(r.di), hex(kCallerRegisters.di));
+      EXPECT_EQ(hex(r.bp), hex(kCallerRegisters.bp));
+    }
+  }
+  ASSERT_EQ(viaAssembly.calls.size(), viaServices.calls.size());
+  for (std::size_t i = 0; i < viaServices.calls.size(); ++i) {
+    SCOPED_TRACE(viaServices.outcomes[i].entry);
+    EXPECT_EQ(viaAssembly.calls[i].args, viaServices.calls[i].args) << "the argument bytes";
+  }
 }
 
 }  // namespace

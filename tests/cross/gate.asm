@@ -47,6 +47,7 @@ exports:
         export  callCount
         export  callWords
         export  recorded
+        export  presets
         db      0
 
 ; ---------------------------------------------------------------------------------------------
@@ -194,13 +195,21 @@ CALLPADAPI:
 
 ; ---------------------------------------------------------------------------------------------
 ; The driver: entered by a far call with the program's registers. It pushes the callWords in
-; order (the first word first), calls callTarget far, and records AX, DX, SP and DS as it was
-; entered and after the call. It uses CX and SI for the pushes. Whatever the callee left in SP,
-; the driver returns with the SP it was entered with.
+; order (the first word first), loads BX, CX, DX, SI, DI, BP and ES from the presets, calls
+; callTarget far, and records AX, DX, SP and DS as it was entered and after the call. Whatever
+; the callee left in SP, the driver returns with the SP it was entered with.
 
 callTarget:     dw      0, 0            ; offset, then segment
 callCount:      dw      0               ; how many words to push
 callWords:      times 24 dw 0
+presets:
+.bx:    dw      0
+.cx:    dw      0
+.dx:    dw      0
+.si:    dw      0
+.di:    dw      0
+.bp:    dw      0
+.es:    dw      0
 
 ; recorded: the registers before the pushes, then after the call, in this order.
 recorded:
@@ -229,6 +238,13 @@ driver:
         dec     cx
         jmp     .push
 .call:
+        mov     bx, [cs:presets.bx]
+        mov     cx, [cs:presets.cx]
+        mov     dx, [cs:presets.dx]
+        mov     si, [cs:presets.si]
+        mov     di, [cs:presets.di]
+        mov     bp, [cs:presets.bp]
+        mov     es, [cs:presets.es]
         call    far [cs:callTarget]
         mov     [cs:after.ax], ax
         mov     [cs:after.dx], dx
