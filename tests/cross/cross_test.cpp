@@ -424,6 +424,19 @@ TEST(CrossCheck, WithoutAnEnvironmentTheScanAnswers9000AndANumberedServiceEndsTh
   }
 }
 
+TEST(CrossCheck, ANumberedServiceBeforeInitialisingEndsTheProcessWithoutReachingTheEnvironment) {
+  const Observed r = both({}, [](Gate& g) {
+    g.call(winGetDisplayWindow());
+    ADD_FAILURE() << "a numbered service returned before PADINITIALIZE";
+  });
+  EXPECT_TRUE(r.calls.empty());
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.console, kNotPresent);
+  ASSERT_EQ(r.traces.size(), 1U);
+  EXPECT_TRUE(r.traces[0].empty());
+}
+
 TEST(CrossCheck, TheLifecycleOfTheGatesState) {
   const Observed r = both({}, [](Gate& g) {
     g.call(kbdUiDisable(1));  // the keyboard user interface was on
