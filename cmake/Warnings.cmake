@@ -2,7 +2,7 @@
 add_library(latchet_options INTERFACE)
 target_compile_features(latchet_options INTERFACE cxx_std_20)
 target_compile_options(latchet_options INTERFACE
-  -Wall -Wextra -Wpedantic -Werror
+  -Wall -Wextra -Wpedantic $<$<BOOL:${LATCHET_WARNINGS_AS_ERRORS}>:-Werror>
   -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor -Wold-style-cast
   -Wcast-align -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
   # The simulated memory is one byte arena that records are read from in place.

@@ -138,16 +138,14 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   return parsed;
 }
 
-std::string versionText() {
-  return std::string("latchet ") + LATCHET_VERSION + "\n";
+std::string versionText(const std::string& name) {
+  return name + " " + LATCHET_VERSION + "\n";
 }
 
-std::string usage() {
-  return R"(Usage: latchet [options]
-
-Runs the Latchet lock application on the simulated DOS pen computer, with the Scribant pen
-environment resident.
-
+std::string usage(const std::string& name, const std::string& description) {
+  return "Usage: " + name + " [options]\n\nRuns " + description +
+         " on the simulated DOS pen computer, with the\nScribant pen environment resident.\n" +
+         R"(
 The device: with --script the headless device plays the script; otherwise the desktop
 window where there is a display, else the terminal view where standard input and output are
 a terminal (docs/devices.md has their keys).

@@ -23,15 +23,9 @@ namespace simulator {
 
 namespace {
 
-int failure(const std::string& message, int status) {
-  std::cerr << "latchet: " << message << "\n";
+int failure(const std::string& appName, const std::string& message, int status) {
+  std::cerr << appName << ": " << message << "\n";
   return status;
-}
-
-// The application's name, from the program's file: the window's title and the pictures' names.
-std::string applicationName(const std::string& path) {
-  const std::string stem = std::filesystem::path(path).stem().string();
-  return stem.empty() ? "latchet" : stem;
 }
 
 }  // namespace
@@ -45,7 +39,11 @@ std::string programPath(const char* argv0) {
   return std::filesystem::absolute(argv0, ec).string();
 }
 
-int run(const Options& o, machine::Machine::ProgramEntry entry, const std::string& path) {
+int run(const Options& o, machine::Machine::ProgramEntry entry, const std::string& path,
+        const std::string& appName) {
+  const auto fail = [&appName](const std::string& message, int status) {
+    return failure(appName, message, status);
+  };
   // Everything that can be refused is refused before anything runs.
   std::optional<device::Script> script;
   if (o.script) {
@@ -54,18 +52,18 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     } catch (const device::ScriptError& e) {
       // A file that cannot be read is one line; problems of the lines follow a heading.
       const bool unreadable = e.problems().size() == 1 && e.problems()[0].line == 0;
-      return failure(std::string(unreadable ? "" : "bad script:\n") + e.what(), kUsageError);
+      return fail(std::string(unreadable ? "" : "bad script:\n") + e.what(), kUsageError);
     } catch (const std::exception& e) {
-      return failure(*o.script + ": " + e.what(), kUsageError);
+      return fail(*o.script + ": " + e.what(), kUsageError);
     }
   }
   if (const std::string conflict = deviceConflict(o); !conflict.empty()) {
-    return failure(conflict, kUsageError);
+    return fail(conflict, kUsageError);
   }
   scribant::FaultPlan faults;
   for (const std::string& spec : o.faults) {
     if (const auto problem = faults.add(spec)) {
-      return failure("--fail " + spec + ": " + *problem, kUsageError);
+      return fail("--fail " + spec + ": " + *problem, kUsageError);
     }
   }
   // The drive map: the directories given, C: the current directory unless given.
@@ -79,8 +77,7 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
                               : ec && ec != std::errc::no_such_file_or_directory
                                   ? ec.message()
                                   : "no such directory";
-      return failure("--drive " + std::string(1, letter) + "=" + directory + ": " + why,
-                     kUsageError);
+      return fail("--drive " + std::string(1, letter) + "=" + directory + ": " + why, kUsageError);
     }
     drives.emplace_back(letter,
                         std::filesystem::absolute(directory, ec).lexically_normal().string());
@@ -97,7 +94,7 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     try {
       snapFile = std::make_unique<device::ReplacingFile>(*o.snap);
     } catch (const device::FileError& e) {
-      return failure(std::string("--snap ") + e.what(), kUsageError);
+      return fail(std::string("--snap ") + e.what(), kUsageError);
     }
   }
   std::unique_ptr<TraceFile> traceFile;
@@ -105,21 +102,19 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     try {
       traceFile = std::make_unique<TraceFile>(*o.trace);
     } catch (const TraceFileError& e) {
-      return failure(e.what(), kUsageError);
+      return fail(e.what(), kUsageError);
     }
   }
   std::unique_ptr<std::ofstream> recordFile;
   if (o.record && !o.noScribant) {
     recordFile = std::make_unique<std::ofstream>(*o.record);
     if (!*recordFile) {
-      return failure("--record: cannot write " + *o.record + ": " + std::strerror(errno),
-                     kUsageError);
+      return fail("--record: cannot write " + *o.record + ": " + std::strerror(errno), kUsageError);
     }
   }
 
   machine::Machine m(machine::Console::Mode::HostStdout);
   m.boot();
-  const std::string appName = applicationName(path);
   for (const auto& [letter, directory] : drives) {
     m.dos().drives().map(letter, directory);
   }
@@ -137,7 +132,7 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
         o, script, [&m] { return scribant::displayImageOf(m); }, appName);
     if (!opened.drawsOnTerminal) {
       for (const std::string& reason : opened.reasons) {
-        failure(reason, 0);
+        fail(reason, 0);
       }
     }
     if (!opened.device) {
@@ -148,7 +143,7 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       if (o.device) {
         return kUsageError;
       }
-      return failure(
+      return fail(
           "no input: give the pen and key input as a script with --script FILE "
           "(see latchet --help and docs/script.md)",
           kUsageError);
@@ -191,28 +186,28 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
   if (opened.drawsOnTerminal) {
     std::cout << m.console().captured() << std::flush;
     for (const std::string& reason : opened.reasons) {
-      failure(reason, 0);
+      fail(reason, 0);
     }
   }
   if (!stopped.empty()) {
-    return failure(stopped, kSimulatorFailure);
+    return fail(stopped, kSimulatorFailure);
   }
   if (recordFailed) {
-    return failure("--record " + *o.record + ": the record could not be written whole",
-                   kSimulatorFailure);
+    return fail("--record " + *o.record + ": the record could not be written whole",
+                kSimulatorFailure);
   }
   try {
     if (traceFile) {
       traceFile->close();
     }
   } catch (const TraceFileError& e) {
-    return failure(e.what(), kSimulatorFailure);
+    return fail(e.what(), kSimulatorFailure);
   }
   if (snapFile) {
     try {
       snapFile->commit(device::encodePng(scribant::displayImageOf(m)));
     } catch (const std::exception& e) {
-      return failure(std::string("--snap ") + e.what(), kSimulatorFailure);
+      return fail(std::string("--snap ") + e.what(), kSimulatorFailure);
     }
   }
   return result.exited ? result.status : 0;

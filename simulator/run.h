@@ -9,8 +9,10 @@ namespace simulator {
 inline constexpr int kUsageError = 2;
 inline constexpr int kSimulatorFailure = 125;
 
-// Runs the program with the options; the process's exit status.
-int run(const Options& options, machine::Machine::ProgramEntry entry, const std::string& path);
+// Runs the program with the options; the process's exit status. The application's name
+// begins the simulator's messages and is the window's title and the stem of its pictures.
+int run(const Options& options, machine::Machine::ProgramEntry entry, const std::string& path,
+        const std::string& appName);
 
 // The full path of the running executable, as DOS gives a program its own path.
 std::string programPath(const char* argv0);

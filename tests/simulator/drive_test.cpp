@@ -49,7 +49,7 @@ class Drives : public ::testing::Test {
     args.insert(args.begin(), {"--script", script});
     const simulator::ParsedOptions parsed = simulator::parseOptions(args);
     EXPECT_EQ(parsed.error, "");
-    return simulator::run(parsed.options, &copyProgram, "COPY.EXE");
+    return simulator::run(parsed.options, &copyProgram, "COPY.EXE", "copy");
   }
 
   TempDir dir;
@@ -99,8 +99,8 @@ TEST_F(Drives, ABadMappingIsRefusedBeforeAnythingRuns) {
 }
 
 TEST(DriveHelp, SaysWhatDriveCIsByDefault) {
-  EXPECT_NE(simulator::usage().find("--drive LETTER=DIR"), std::string::npos);
-  EXPECT_NE(simulator::usage().find("is the current directory"), std::string::npos);
+  EXPECT_NE(simulator::usage("copy", "the copying program").find("--drive LETTER=DIR"), std::string::npos);
+  EXPECT_NE(simulator::usage("copy", "the copying program").find("is the current directory"), std::string::npos);
 }
 
 }  // namespace

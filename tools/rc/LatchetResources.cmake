@@ -18,6 +18,19 @@
 #     resources change.
 include_guard(GLOBAL)
 
+# latchet-rc: the tool built in this tree, or the one installed with the kit.
+function(_latchet_rc_command out_command out_depends)
+  if(TARGET latchet-rc)
+    set(${out_command} latchet-rc PARENT_SCOPE)
+    set(${out_depends} latchet-rc PARENT_SCOPE)
+  elseif(TARGET Latchet::latchet-rc)
+    set(${out_command} Latchet::latchet-rc PARENT_SCOPE)
+    set(${out_depends} "$<TARGET_FILE:Latchet::latchet-rc>" PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "latchet-rc is neither built here nor imported (find_package(Latchet))")
+  endif()
+endfunction()
+
 function(latchet_compile_resources name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SOURCE;HEADER" "")
   if(ARG_UNPARSED_ARGUMENTS)
@@ -53,11 +66,12 @@ function(latchet_compile_resources name)
 
   get_filename_component(rsc_dir "${rsc_file}" DIRECTORY)
   set(make_dirs ${CMAKE_COMMAND} -E make_directory "${rsc_dir}" ${header_dir})
+  _latchet_rc_command(rc rc_depends)
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${make_dirs}
-    COMMAND latchet-rc ${arguments}
-    DEPENDS latchet-rc "${source}"
+    COMMAND ${rc} ${arguments}
+    DEPENDS ${rc_depends} "${source}"
     DEPFILE "${depfile}"
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     COMMENT "Compiling resources ${shown}"
@@ -83,8 +97,9 @@ function(latchet_append_resources target name)
   add_dependencies(${target} ${name}_rsc)
   # A new block means linking again: the linker writes the program afresh, then it is appended.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${rsc_file}")
+  _latchet_rc_command(rc rc_depends)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND latchet-rc "${shown}" --append "$<TARGET_FILE:${target}>"
+    COMMAND ${rc} "${shown}" --append "$<TARGET_FILE:${target}>"
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     COMMENT "Appending resources ${shown} to ${target}"
     VERBATIM)

@@ -1,0 +1,78 @@
+# Pen applications: each an executable of its own with the simulator's whole command line.
+#
+#   add_pen_application(<name>
+#     ENTRY <function>              the program's entry point, SWORD f(SWORD, FarPtr<FarPtr<char>>);
+#                                   qualified names (app::main) are fine
+#     SOURCES <file>...             the program's sources (app/, in the system's conventions)
+#     RESOURCES <file.rsrc>         the resource source: compiled and appended to the executable
+#     [HEADER <relative/ids.h>]     where the IDs' header goes (default: <name>_ids.h); the
+#                                   program includes it by that path
+#     [DESCRIPTION <text>]          what --help says the application is (default: the <name>
+#                                   pen application)
+#     [LIBRARIES <target>...])      more libraries for the program
+#
+# Defines:
+#   <name>          the executable (the simulator with the program and its resources)
+#   <name>_program  the program as a static library (the Verbs library and the gate linked),
+#                   for tests that run it in process
+#   <name>_rsc, <name>_ids, <name>_RSC_FILE  as latchet_compile_resources defines them
+include_guard(GLOBAL)
+# latchet_compile_resources and latchet_append_resources (tools/rc/LatchetResources.cmake)
+# are included before this file.
+
+function(add_pen_application name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "ENTRY;RESOURCES;HEADER;DESCRIPTION"
+                        "SOURCES;LIBRARIES")
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "add_pen_application(${name}): unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  foreach(required ENTRY SOURCES RESOURCES)
+    if(NOT ARG_${required})
+      message(FATAL_ERROR "add_pen_application(${name}): ${required} is required")
+    endif()
+  endforeach()
+  if(NOT ARG_ENTRY MATCHES "^((([A-Za-z_][A-Za-z0-9_]*)::)*)([A-Za-z_][A-Za-z0-9_]*)$")
+    message(FATAL_ERROR "add_pen_application(${name}): ENTRY ${ARG_ENTRY} is not a function's name")
+  endif()
+  set(entry_function "${CMAKE_MATCH_4}")
+  string(REGEX REPLACE "::$" "" entry_namespace "${CMAKE_MATCH_1}")
+  if(NOT ARG_HEADER)
+    set(ARG_HEADER "${name}_ids.h")
+  endif()
+  if(NOT ARG_DESCRIPTION)
+    set(ARG_DESCRIPTION "the ${name} pen application")
+  endif()
+  if(ARG_DESCRIPTION MATCHES "[\"\\\\]")
+    message(FATAL_ERROR "add_pen_application(${name}): DESCRIPTION may not hold quotes or backslashes")
+  endif()
+
+  latchet_compile_resources(${name} SOURCE "${ARG_RESOURCES}" HEADER "${ARG_HEADER}")
+  set(${name}_RSC_FILE "${${name}_RSC_FILE}" PARENT_SCOPE)
+
+  add_library(${name}_program STATIC ${ARG_SOURCES})
+  target_include_directories(${name}_program PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${name}_program PUBLIC Latchet::verbs ${name}_ids ${ARG_LIBRARIES})
+
+  # The host's main(): the entry declared by its type, so that no header of the program is
+  # needed; a function of another type is refused by the compiler here or by the linker.
+  if(entry_namespace)
+    set(PEN_ENTRY_DECLARATION "namespace ${entry_namespace} {\nsimulator::ProgramMain ${entry_function};\n}")
+  else()
+    set(PEN_ENTRY_DECLARATION "simulator::ProgramMain ${entry_function};")
+  endif()
+  set(PEN_NAME "${name}")
+  set(PEN_ENTRY "${ARG_ENTRY}")
+  set(PEN_DESCRIPTION "${ARG_DESCRIPTION}")
+  set(main_source "${CMAKE_CURRENT_BINARY_DIR}/${name}_main.cpp")
+  configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pen_main.cpp.in" "${main_source}" @ONLY)
+
+  add_executable(${name} "${main_source}")
+  target_link_libraries(${name} PRIVATE ${name}_program Latchet::simulator)
+  # The C++ runtime linked in: the dynamic loader then has far fewer symbols to bind at every
+  # start (about a third of a run that exits at once). Not with the sanitizers, whose runtimes
+  # expect the shared one.
+  if(NOT LATCHET_SANITIZE)
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+  latchet_append_resources(${name} ${name})
+endfunction()

@@ -1,0 +1,29 @@
+#include "simulator/application.h"
+
+#include <iostream>
+#include <vector>
+
+#include "simulator/options.h"
+#include "simulator/run.h"
+
+namespace simulator {
+
+int runApplication(int argc, char** argv, const Application& application) {
+  const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::cerr << application.name << ": " << parsed.error << "\nTry " << application.name
+              << " --help.\n";
+    return kUsageError;
+  }
+  if (parsed.options.help) {
+    std::cout << usage(application.name, application.description);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::cout << versionText(application.name);
+    return 0;
+  }
+  return run(parsed.options, application.entry, programPath(argv[0]), application.name);
+}
+
+}  // namespace simulator
