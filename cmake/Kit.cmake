@@ -50,6 +50,10 @@ add_executable(Latchet::latchet-rc ALIAS latchet-rc)
 # records read in place from the simulated memory.
 target_compile_features(machine INTERFACE cxx_std_20)
 target_compile_options(machine INTERFACE $<INSTALL_INTERFACE:-fno-strict-aliasing>)
+if(LATCHET_SANITIZE)
+  # Libraries built with the sanitizers link only with them.
+  target_link_options(machine INTERFACE $<INSTALL_INTERFACE:-fsanitize=address,undefined>)
+endif()
 
 set(_kit_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Latchet)
 install(TARGETS ${_kit_libraries} latchet-rc EXPORT LatchetTargets
@@ -72,4 +76,5 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/tools/rc/LatchetResources.cmake
   ${PROJECT_SOURCE_DIR}/cmake/PenApplication.cmake
   ${PROJECT_SOURCE_DIR}/cmake/pen_main.cpp.in
+  ${PROJECT_SOURCE_DIR}/cmake/pen_test_status.cmake
   DESTINATION ${_kit_cmake_dir})

@@ -76,3 +76,45 @@ function(add_pen_application name)
   endif()
   latchet_append_resources(${name} ${name})
 endfunction()
+
+#   add_pen_application_test(<test name>
+#     APPLICATION <name>          the application made by add_pen_application
+#     SCRIPT <file.script>        played headless; its check lines compare the display with
+#                                 golden pictures beside the script
+#     [ARGS <argument>...]        more of the simulator's options (--drive, --fail, ...)
+#     [WORKING_DIRECTORY <dir>]   where it runs (default: the current binary directory)
+#     [STATUS <n>])               the exit status that passes (default 0)
+# A CTest test. With LATCHET_UPDATE_GOLDEN=1 in the environment (ctest's too) the checks write
+# their golden pictures instead.
+function(add_pen_application_test test_name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "APPLICATION;SCRIPT;WORKING_DIRECTORY;STATUS" "ARGS")
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "add_pen_application_test(${test_name}): unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  foreach(required APPLICATION SCRIPT)
+    if(NOT ARG_${required})
+      message(FATAL_ERROR "add_pen_application_test(${test_name}): ${required} is required")
+    endif()
+  endforeach()
+  get_filename_component(script "${ARG_SCRIPT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT ARG_WORKING_DIRECTORY)
+    set(ARG_WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  set(status 0)
+  if(DEFINED ARG_STATUS)
+    set(status ${ARG_STATUS})
+  endif()
+  if(status EQUAL 0)
+    add_test(NAME ${test_name}
+      COMMAND $<TARGET_FILE:${ARG_APPLICATION}> --script "${script}" ${ARG_ARGS}
+      WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}")
+  else()
+    # CTest passes on status 0 only: the run goes through a small CMake script that compares.
+    set(command "$<TARGET_FILE:${ARG_APPLICATION}>" --script "${script}" ${ARG_ARGS})
+    add_test(NAME ${test_name}
+      COMMAND ${CMAKE_COMMAND} -DSTATUS=${status} "-DCOMMAND=${command}"
+        -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pen_test_status.cmake"
+      WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}")
+  endif()
+  set_property(TEST ${test_name} APPEND PROPERTY LABELS pen-application)
+endfunction()

@@ -42,6 +42,7 @@ const std::vector<CommandInfo>& commands() {
       {"type", "type \"TEXT\"", {"TEXT"}, 1},
       {"wait", "wait MS", {"MS"}, 1},
       {"snap", "snap FILE.png", {"FILE"}, 1},
+      {"check", "check FILE.png", {"FILE"}, 1},
       {"echo", "echo TEXT", {"TEXT"}, 0},
   };
   return table;
@@ -454,19 +455,20 @@ std::optional<Failure> LineParser::parse(std::string_view text, bool& penDown, i
     }
     steps_.push_back(Step{Step::Kind::Wait, {}, static_cast<std::uint32_t>(ms), {}, line_});
     clock += static_cast<std::uint64_t>(ms);
-  } else if (name == "snap") {
+  } else if (name == "snap" || name == "check") {
     const Token& file = args_[0];
     if (file.text.empty()) {
-      return Failure{file.begin, "empty snap file name"};
+      return Failure{file.begin, "empty " + name + " file name"};
     }
     if (std::any_of(file.text.begin(), file.text.end(),
                     [](char c) { return c == '\n' || c == '\t'; })) {
-      return Failure{file.begin, "a control character in the snap file name"};
+      return Failure{file.begin, "a control character in the " + name + " file name"};
     }
     if (file.text.size() < 4 || lower(file.text.substr(file.text.size() - 4)) != ".png") {
-      return Failure{file.begin, "snap file name '" + shown(file.text) + "' must end in .png"};
+      return Failure{file.begin, name + " file name '" + shown(file.text) + "' must end in .png"};
     }
-    steps_.push_back(Step{Step::Kind::Snap, {}, 0, file.text, line_});
+    steps_.push_back(
+        Step{name == "snap" ? Step::Kind::Snap : Step::Kind::Check, {}, 0, file.text, line_});
   }
   // Every input takes one millisecond of the clock.
   for (std::size_t i = before; i < steps_.size(); ++i) {

@@ -20,10 +20,10 @@ namespace device {
 // One thing the player does, in script order. A command may give several steps (a tap gives a
 // pen down and a pen up; a type gives one key a character).
 struct Step {
-  enum class Kind : std::uint8_t { Input, Wait, Snap, Echo } kind = Kind::Input;
+  enum class Kind : std::uint8_t { Input, Wait, Snap, Echo, Check } kind = Kind::Input;
   Input input;           // Kind::Input; its time is set when it is handed out
   std::uint32_t ms = 0;  // Kind::Wait
-  std::string text;      // Kind::Snap: the file name; Kind::Echo: the text
+  std::string text;      // Kind::Snap, Kind::Check: the file name; Kind::Echo: the text
   int line = 0;          // the script line it comes from
 
   friend bool operator==(const Step&, const Step&) = default;

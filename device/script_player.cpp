@@ -1,5 +1,6 @@
 #include "device/script_player.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "device/png.h"
@@ -13,6 +14,19 @@ SnapshotError::SnapshotError(const std::string& scriptName, int line, std::strin
       path_(std::move(path)),
       reason_(std::move(reason)),
       line_(line) {}
+
+CheckFailure::CheckFailure(const std::string& scriptName, int line, const std::string& path,
+                           const std::string& reason)
+    : std::runtime_error(scriptName + ":" + std::to_string(line) + ": check " + path + ": " +
+                         reason) {}
+
+std::string goldenPath(const std::string& scriptName, const std::string& name) {
+  const std::filesystem::path file(name);
+  if (file.is_absolute()) {
+    return name;
+  }
+  return (std::filesystem::path(scriptName).parent_path() / file).string();
+}
 
 ScriptPlayer::ScriptPlayer(Script script, DisplaySource display, PlayerOptions options)
     : script_(std::move(script)), display_(std::move(display)), options_(options) {}
@@ -42,6 +56,9 @@ std::optional<Input> ScriptPlayer::next() {
       case Step::Kind::Snap:
         snap(step);
         break;
+      case Step::Kind::Check:
+        check(step);
+        break;
       case Step::Kind::Echo: {
         std::ostream& out = options_.echo != nullptr ? *options_.echo : std::cerr;
         out << step.text << '\n' << std::flush;
@@ -62,6 +79,58 @@ void ScriptPlayer::snap(const Step& step) {
     throw SnapshotError(script_.fileName, step.line, step.text, e.reason());
   }
   snapshots_.push_back(step.text);
+}
+
+void ScriptPlayer::check(const Step& step) {
+  const std::string golden = goldenPath(script_.fileName, step.text);
+  const auto fail = [&](const std::string& reason) {
+    throw CheckFailure(script_.fileName, step.line, golden, reason);
+  };
+  if (!display_) {
+    fail("no display is attached");
+  }
+  const DisplayImage actual = display_();
+  if (options_.updateGolden) {
+    try {
+      writePng(golden, actual);
+    } catch (const PngError& e) {
+      fail("cannot write the golden picture: " + e.reason());
+    }
+    return;
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(golden, ec)) {
+    fail("no golden picture (--update-golden writes it)");
+  }
+  DisplayImage expected;
+  try {
+    expected = readPng(golden);
+  } catch (const PngError& e) {
+    fail(e.reason());
+  }
+  const ImageDiff diff = compare(actual, expected);
+  if (diff.differing == 0) {
+    return;
+  }
+  // The difference and the picture as it is, beside the golden one, for a person to look at.
+  const std::string stem = golden.substr(0, golden.size() - 4);
+  std::string written;
+  try {
+    writeDiffPng(stem + ".diff.png", actual, expected);
+    writePng(stem + ".actual.png", actual);
+    written = "; see " + stem + ".diff.png and " + stem + ".actual.png";
+  } catch (const PngError& e) {
+    written = "; the difference could not be written: " + e.reason();
+  }
+  const std::string size = actual.width == expected.width && actual.height == expected.height
+                               ? ""
+                               : " (the display is " + std::to_string(actual.width) + "x" +
+                                     std::to_string(actual.height) + ", the golden picture " +
+                                     std::to_string(expected.width) + "x" +
+                                     std::to_string(expected.height) + ")";
+  fail((diff.differing == 1 ? std::string("1 pixel differs")
+                            : std::to_string(diff.differing) + " pixels differ") +
+       " from the golden picture" + size + written);
 }
 
 }  // namespace device

@@ -42,9 +42,23 @@ class SnapshotError : public std::runtime_error {
   int line_;
 };
 
+// A check whose display differs from its golden picture, or that has none. what() is
+// "SCRIPT:LINE: check FILE: reason". The run ends there.
+class CheckFailure : public std::runtime_error {
+ public:
+  CheckFailure(const std::string& scriptName, int line, const std::string& path,
+               const std::string& reason);
+};
+
 struct PlayerOptions {
   std::ostream* echo = nullptr;  // where echo texts go, one a line; nullptr: standard error
+  // A check writes the display as its golden picture instead of comparing with it.
+  bool updateGolden = false;
 };
+
+// Where a check's golden picture is: its name as it stands when absolute, else in the script's
+// own directory.
+std::string goldenPath(const std::string& scriptName, const std::string& name);
 
 class ScriptPlayer final : public Device {
  public:
@@ -52,8 +66,9 @@ class ScriptPlayer final : public Device {
   // working directory).
   ScriptPlayer(Script script, DisplaySource display, PlayerOptions options = {});
 
-  // Throws SnapshotError when a snapshot reached on the way cannot be written, ScriptError when
-  // the script file cannot be read any more or was changed after it was checked.
+  // Throws SnapshotError when a snapshot reached on the way cannot be written, CheckFailure
+  // when a check reached on the way fails, ScriptError when the script file cannot be read any
+  // more or was changed after it was checked.
   std::optional<Input> next() override;
   std::uint32_t now() const override { return clock_; }
   // True once the whole script, snapshots included, has been played.
@@ -69,6 +84,7 @@ class ScriptPlayer final : public Device {
 
  private:
   void snap(const Step& step);
+  void check(const Step& step);
   // The steps of the script file's next line in place of those played; false at its end.
   bool refill();
 

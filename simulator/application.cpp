@@ -1,6 +1,8 @@
 #include "simulator/application.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "simulator/options.h"
@@ -23,7 +25,12 @@ int runApplication(int argc, char** argv, const Application& application) {
     std::cout << versionText(application.name);
     return 0;
   }
-  return run(parsed.options, application.entry, programPath(argv[0]), application.name);
+  Options options = parsed.options;
+  if (const char* update = std::getenv("LATCHET_UPDATE_GOLDEN");
+      update != nullptr && *update != '\0' && std::string_view(update) != "0") {
+    options.updateGolden = true;
+  }
+  return run(options, application.entry, programPath(argv[0]), application.name);
 }
 
 }  // namespace simulator

@@ -66,7 +66,9 @@ OpenedDevice openDevice(const Options& o, std::optional<device::Script>& script,
     return opened.device != nullptr;
   };
   const auto headless = [&] {
-    return std::make_unique<device::ScriptPlayer>(std::move(*script), display);
+    device::PlayerOptions player;
+    player.updateGolden = o.updateGolden;
+    return std::make_unique<device::ScriptPlayer>(std::move(*script), display, player);
   };
   const auto aWindow = [&] { return window(o, display, appName); };
   const auto aTerminal = [&] {

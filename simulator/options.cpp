@@ -100,6 +100,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       o.version = true;
     } else if (args[i] == "--no-scribant") {
       o.noScribant = true;
+    } else if (args[i] == "--update-golden") {
+      o.updateGolden = true;
     } else if (takeValue(args, i, "--script", o.script, error) ||
                takeValue(args, i, "--snap", o.snap, error) ||
                takeValue(args, i, "--trace", o.trace, error) ||
@@ -159,6 +161,8 @@ Options:
   --look NAME         the window's colours: panel (black on the panel's grey-green, the
                       default) or classic (black on white)
   --snap FILE.png     write a picture of the display when the program ends
+  --update-golden     the script's check lines write their golden pictures instead of
+                      comparing the display with them (also: LATCHET_UPDATE_GOLDEN=1)
   --trace FILE        write a line for every service call to FILE ("-": standard error)
   --fail SERVICE=CODE[@N]
                       make SERVICE fail with error CODE on every call, or only on its Nth
@@ -174,8 +178,8 @@ Each option but --fail and --drive may be given once.
 
 Exit status: the program's own (0 after a normal end; 255 when no environment is found; the
 initialisation error's code otherwise), 2 for a bad command line or script (nothing runs),
-125 when the simulator itself fails during the run (a snapshot or the trace that cannot be
-written, a machine fault).
+124 when a check line of the script fails, 125 when the simulator itself fails during the run
+(a snapshot or the trace that cannot be written, a machine fault).
 )";
 }
 

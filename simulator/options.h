@@ -22,6 +22,9 @@ struct Options {
   // Drive C: is the current directory unless one of them maps it.
   std::vector<std::pair<char, std::string>> drives;
   bool noScribant = false;  // --no-scribant: no environment resident
+  // --update-golden (or LATCHET_UPDATE_GOLDEN=1 in the environment): a script's check lines
+  // write their golden pictures instead of comparing with them.
+  bool updateGolden = false;
   bool help = false;
   bool version = false;
 };

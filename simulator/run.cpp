@@ -164,8 +164,12 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
   m.loadProgram({path});
   machine::RunResult result;
   std::string stopped;  // why the simulator stopped the run, if it did
+  int stoppedStatus = kSimulatorFailure;
   try {
     result = m.runProgram(entry);
+  } catch (const device::CheckFailure& e) {
+    stopped = e.what();
+    stoppedStatus = kCheckFailed;
   } catch (const device::SnapshotError& e) {
     stopped = e.what();
   } catch (const device::ScriptError& e) {
@@ -190,7 +194,7 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     }
   }
   if (!stopped.empty()) {
-    return fail(stopped, kSimulatorFailure);
+    return fail(stopped, stoppedStatus);
   }
   if (recordFailed) {
     return fail("--record " + *o.record + ": the record could not be written whole",

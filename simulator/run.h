@@ -7,6 +7,7 @@
 namespace simulator {
 
 inline constexpr int kUsageError = 2;
+inline constexpr int kCheckFailed = 124;  // a check line of the script failed
 inline constexpr int kSimulatorFailure = 125;
 
 // Runs the program with the options; the process's exit status. The application's name

@@ -23,6 +23,8 @@ std::string show(const Step& s) {
       return "wait " + std::to_string(s.ms);
     case Step::Kind::Snap:
       return "snap " + s.text;
+    case Step::Kind::Check:
+      return "check " + s.text;
     case Step::Kind::Echo:
       return "echo " + s.text;
     case Step::Kind::Input:
@@ -95,6 +97,7 @@ TEST(ScriptParse, GoodScriptsGiveTheirSteps) {
       {"wait 0\nwait 250\nwait 4294967045", {"wait 0", "wait 250", "wait 4294967045"}},
       {"snap out.png\nsnap \"dir with space/a#1.PNG\"\nsnap /tmp/x.png",
        {"snap out.png", "snap dir with space/a#1.PNG", "snap /tmp/x.png"}},
+      {"check golden/start.png\nCHECK \"a b.PNG\"", {"check golden/start.png", "check a b.PNG"}},
       {"echo step two: log in  # not echoed\necho\necho \"# quoted\"",
        {"echo step two: log in", "echo ", "echo # quoted"}},
       // A drag is a pen down, evenly spaced moves ending on the end point, and a pen up.
@@ -175,6 +178,8 @@ TEST(ScriptParse, BadLinesAreRefusedWithLineColumnAndReason) {
       {"snap out.txt", 1, 6, "must end in .png"},
       {"snap \"a\\nb.png\"", 1, 6, "control character"},
       {"snap a.png b.png", 1, 12, "extra argument"},
+      {"check", 1, 6, "missing argument FILE"},
+      {"check golden.bmp", 1, 7, "check file name 'golden.bmp' must end in .png"},
       // The pen can only do what a pen does.
       {"move 1 1", 1, 1, "move while the pen is up"},
       {"up 1 1", 1, 1, "up while the pen is up"},

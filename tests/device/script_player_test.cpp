@@ -272,3 +272,79 @@ TEST(ScriptPlayer, AScriptFileChangedAfterItsCheckStopsAtTheChangedLine) {
 }
 
 }  // namespace
+
+// A check compares the display with the golden picture named relative to the script, when the
+// script reaches it; a difference ends the run with the count and pictures to look at.
+class ScriptCheck : public ::testing::Test {
+ protected:
+  ScriptPlayer checking(const std::string& text, device::PlayerOptions options = {}) {
+    return ScriptPlayer(device::scriptFromText(text, dir.file("t.script")), program.source(),
+                        options);
+  }
+  // Plays to the end, handing every input to the program; the failure's text, or "".
+  std::string playAll(ScriptPlayer& p) {
+    try {
+      while (const auto in = p.next()) {
+        program.handle(*in);
+      }
+    } catch (const device::CheckFailure& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  device_test::TempDir dir;
+  Program program;
+};
+
+TEST_F(ScriptCheck, APictureLikeTheDisplayPasses) {
+  device::writePng(dir.file("one-tap.png"), [] {
+    DisplayImage image = DisplayImage::blank(device::kDisplayWidth, device::kDisplayHeight);
+    image.setInk(0, 0, true);
+    image.setInk(1, 0, true);
+    return image;
+  }());
+  ScriptPlayer p = checking("tap 1 1\ncheck one-tap.png\nkey a");
+  EXPECT_EQ(playAll(p), "");
+  EXPECT_EQ(program.handled, 3);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("one-tap.diff.png")));
+}
+
+TEST_F(ScriptCheck, ADifferenceNamesTheLineAndCountAndWritesTheDifferenceAndThePicture) {
+  device::writePng(dir.file("blank.png"),
+                   DisplayImage::blank(device::kDisplayWidth, device::kDisplayHeight));
+  ScriptPlayer p = checking("tap 1 1\ncheck blank.png\nkey a");
+  const std::string golden = dir.file("blank.png");
+  EXPECT_EQ(playAll(p), dir.file("t.script") + ":2: check " + golden +
+                            ": 2 pixels differ from the golden picture; see " +
+                            dir.file("blank.diff.png") + " and " + dir.file("blank.actual.png"));
+  EXPECT_EQ(program.handled, 2) << "the run ends at the check";
+  EXPECT_EQ(
+      device::compare(device::readPng(dir.file("blank.actual.png")), program.screen).differing, 0U);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("blank.diff.png")));
+  EXPECT_EQ(device::compare(device::readPng(golden), DisplayImage::blank(640, 480)).differing, 0U)
+      << "the golden picture is left as it was";
+}
+
+TEST_F(ScriptCheck, APictureOfAnotherSizeIsADifferenceThatSaysBothSizes) {
+  device::writePng(dir.file("portrait.png"), DisplayImage::blank(480, 640));
+  ScriptPlayer p = checking("check portrait.png");
+  const std::string failure = playAll(p);
+  EXPECT_NE(failure.find("(the display is 640x480, the golden picture 480x640)"), std::string::npos)
+      << failure;
+}
+
+TEST_F(ScriptCheck, AMissingGoldenPictureFailsAndSaysHowToWriteIt) {
+  ScriptPlayer p = checking("check none.png");
+  EXPECT_EQ(playAll(p), dir.file("t.script") + ":1: check " + dir.file("none.png") +
+                            ": no golden picture (--update-golden writes it)");
+}
+
+TEST_F(ScriptCheck, UpdatingWritesTheGoldenPictureThatTheNextRunPasses) {
+  ScriptPlayer update = checking("tap 1 1\ncheck g.png", {nullptr, true});
+  EXPECT_EQ(playAll(update), "");
+  ASSERT_TRUE(std::filesystem::exists(dir.file("g.png")));
+  program = Program{};
+  ScriptPlayer again = checking("tap 1 1\ncheck g.png");
+  EXPECT_EQ(playAll(again), "");
+}
