@@ -13,11 +13,11 @@
 #include "machine/program.h"
 #include "verbs/verbs.h"
 
-namespace @APP @{
+namespace @APP@ {
 
-    namespace {
+namespace {
 
-        const machine::ProgramString kHello("Hello! This is your pen application.");
+const machine::ProgramString kHello("Hello! This is your pen application.");
 const machine::ProgramString kOk("OK");
 const machine::ProgramString kContinue("Continue");
 const machine::ProgramString kExit("Exit");
