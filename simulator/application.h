@@ -15,7 +15,7 @@ using ProgramMain = std::int16_t(std::int16_t, machine::FarPtr<machine::FarPtr<c
 
 struct Application {
   std::string name;         // the executable's name: --help, --version, messages, the window
-  std::string description;  // what --help says it is: "the Latchet lock application"
+  std::string description;  // what --help says it is: "the note pad"
   ProgramMain* entry = nullptr;
 };
 

@@ -36,8 +36,7 @@ struct ParsedOptions {
 
 // Every option but --fail may be given once only.
 ParsedOptions parseOptions(const std::vector<std::string>& args);
-// The help text of the application NAME, which DESCRIPTION says in a few words ("the lock
-// application").
+// The help text of the application NAME, which DESCRIPTION says in a few words ("the note pad").
 std::string usage(const std::string& name, const std::string& description);
 // "NAME 0.1.0" and a line end: the application's name and the simulator's version.
 std::string versionText(const std::string& name);

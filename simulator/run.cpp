@@ -143,10 +143,9 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       if (o.device) {
         return kUsageError;
       }
-      return fail(
-          "no input: give the pen and key input as a script with --script FILE "
-          "(see latchet --help and docs/script.md)",
-          kUsageError);
+      return fail("no input: give the pen and key input as a script with --script FILE (see " +
+                      appName + " --help and docs/script.md)",
+                  kUsageError);
     }
     device::Device* attached = opened.device.get();
     if (recordFile) {
