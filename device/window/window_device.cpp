@@ -10,6 +10,7 @@
 #include "device/picture_files.h"
 #include "device/png.h"
 #include "device/window/sdl_library.h"
+#include "device/window/x_errors.h"
 
 namespace device::window {
 
@@ -351,7 +352,20 @@ WindowDevice::WindowDevice(DisplaySource display, WindowSettings settings) {
     throw DeviceUnavailable(problem);
   }
   const Sdl& sdl = window::sdl();
+  if (!set("SDL_VIDEODRIVER")) {
+    // Only the display the environment names: never a fallback that takes over the console.
+    const char* drivers = set("DISPLAY") && set("WAYLAND_DISPLAY") ? "x11,wayland"
+                          : set("DISPLAY")                         ? "x11"
+                                                                   : "wayland";
+    sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers);
+  }
+  if (set("DISPLAY")) {
+    forgiveLateWakeUps();
+  }
   sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The pen acts on the panel whenever it touches it: a press that gives the window the focus
+  // is a press all the same (else one that comes just after the focus is dropped).
+  sdl.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // The picture is drawn in memory and copied to the window: no OpenGL (and no threads of it).
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (sdl.Init(SDL_INIT_VIDEO) != 0) {
