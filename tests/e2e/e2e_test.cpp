@@ -36,12 +36,28 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-// Runs program with args in directory cwd.
+// The environment of the tests' runs: without a display, so that no run opens a window on the
+// desktop of whoever runs the tests.
+std::vector<std::string> environmentWithoutDisplay() {
+  std::vector<std::string> out;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER") {
+      out.push_back(entry);
+    }
+  }
+  return out;
+}
+
+// Runs program with args in directory cwd, its standard input empty and its output in files
+// (so the default device is none: there is neither display nor terminal).
 Outcome run(const fs::path& program, const std::vector<std::string>& args, const fs::path& cwd) {
   const fs::path out = cwd / "stdout.txt";
   const fs::path err = cwd / "stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
@@ -52,9 +68,15 @@ Outcome run(const fs::path& program, const std::vector<std::string>& args, const
     argv.push_back(a.data());
   }
   argv.push_back(nullptr);
+  std::vector<std::string> environment = environmentWithoutDisplay();
+  std::vector<char*> envp;
+  for (std::string& e : environment) {
+    envp.push_back(e.data());
+  }
+  envp.push_back(nullptr);
   pid_t pid = 0;
   Outcome o;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
