@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -47,9 +49,34 @@ ChildRun runChild(const std::string& path, const std::vector<std::string>& args)
   ChildRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.ns = std::chrono::duration<double, std::nano>(end - start).count();
+  const auto ns = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_usec) * 1e3;
+  };
+  run.cpuNs = ns(usage.ru_utime) + ns(usage.ru_stime);
   run.minorFaults = usage.ru_minflt;
   run.maxResidentKiB = usage.ru_maxrss;
   return run;
+}
+
+long peakMemoryKiB(const std::string& path, const std::vector<std::string>& args) {
+  char pattern[] = "/tmp/latchet-peak-XXXXXX";
+  const int fd = ::mkstemp(pattern);
+  if (fd < 0) {
+    throw std::runtime_error(std::string("cannot make a file for the figure: ") +
+                             std::strerror(errno));
+  }
+  ::close(fd);
+  std::vector<std::string> all{pattern, path};
+  all.insert(all.end(), args.begin(), args.end());
+  const ChildRun run = runChild(PEAK_MEMORY_EXE, all);
+  std::ifstream in(pattern);
+  long kib = -1;
+  in >> kib;
+  ::unlink(pattern);
+  if (run.status != 0 || kib < 0) {
+    throw std::runtime_error(path + " did not run to its end with status 0");
+  }
+  return kib;
 }
 
 }  // namespace bench

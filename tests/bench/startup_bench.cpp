@@ -3,6 +3,7 @@
 // also with a picture of the display written at the end (--snap).
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -40,6 +41,8 @@ void startToExit(benchmark::State& state, bool snap) {
   }
   std::vector<double> latchet;
   std::vector<double> nothing;
+  std::vector<double> latchetCpu;
+  std::vector<double> nothingCpu;
   double latchetFaults = 0;
   double nothingFaults = 0;
   for (auto _ : state) {
@@ -51,15 +54,25 @@ void startToExit(benchmark::State& state, bool snap) {
     }
     latchet.push_back(a.ns);
     nothing.push_back(b.ns);
+    latchetCpu.push_back(a.cpuNs);
+    nothingCpu.push_back(b.cpuNs);
     latchetFaults += static_cast<double>(a.minorFaults);
     nothingFaults += static_cast<double>(b.minorFaults);
   }
-  const double ta = bench::median(latchet);
-  const double tb = bench::median(nothing);
+  // The ratio is of the quickest run of each: on a shared machine the others are slowed by
+  // whatever else runs, the quickest least. The medians, and the processor time the children
+  // took, are given beside it.
+  const double ta = *std::min_element(latchet.begin(), latchet.end());
+  const double tb = *std::min_element(nothing.begin(), nothing.end());
+  const double ca = bench::median(latchetCpu);
+  const double cb = bench::median(nothingCpu);
   const auto n = static_cast<double>(state.iterations());
   state.counters["latchet_us"] = ta / 1000;
   state.counters["nothing_us"] = tb / 1000;
   state.counters["latchet_per_nothing"] = tb > 0 ? ta / tb : 0;
+  state.counters["median_latchet_us"] = bench::median(latchet) / 1000;
+  state.counters["median_nothing_us"] = bench::median(nothing) / 1000;
+  state.counters["cpu_per_nothing"] = cb > 0 ? ca / cb : 0;
   state.counters["latchet_page_faults"] = latchetFaults / n;
   state.counters["nothing_page_faults"] = nothingFaults / n;
 }
@@ -92,14 +105,15 @@ void MemoryForALongScript(benchmark::State& state) {
   double shortKiB = 0;
   double longKiB = 0;
   for (auto _ : state) {
-    const bench::ChildRun a = bench::runChild(LATCHET_EXE, {"--script", one});
-    const bench::ChildRun b = bench::runChild(LATCHET_EXE, {"--script", many});
-    if (a.status != 0 || b.status != 0) {
-      state.SkipWithError("latchet did not end with status 0");
+    try {
+      shortKiB = std::max(
+          shortKiB, static_cast<double>(bench::peakMemoryKiB(LATCHET_EXE, {"--script", one})));
+      longKiB = std::max(
+          longKiB, static_cast<double>(bench::peakMemoryKiB(LATCHET_EXE, {"--script", many})));
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
       return;
     }
-    shortKiB = std::max(shortKiB, static_cast<double>(a.maxResidentKiB));
-    longKiB = std::max(longKiB, static_cast<double>(b.maxResidentKiB));
   }
   state.counters["short_script_mib"] = shortKiB / 1024;
   state.counters["long_script_mib"] = longKiB / 1024;
