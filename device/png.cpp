@@ -82,7 +82,9 @@ bool encodeRows(WriteContext& ctx) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(ctx.width), static_cast<png_uint_32>(ctx.height),
                ctx.bitDepth, ctx.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 9);
+  // zlib's default level: the most costs three times as long for a display's picture and makes
+  // it only a few per cent smaller.
+  png_set_compression_level(png, 6);
   png_write_info(png, info);
   png_write_image(png, ctx.rows.data());
   png_write_end(png, info);
