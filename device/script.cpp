@@ -33,11 +33,16 @@ struct CommandInfo {
 
 const std::vector<CommandInfo>& commands() {
   static const std::vector<CommandInfo> table = {
-      {"tap", "tap X Y", {"X", "Y"}, 2},
-      {"down", "down X Y", {"X", "Y"}, 2},
-      {"move", "move X Y", {"X", "Y"}, 2},
-      {"up", "up X Y", {"X", "Y"}, 2},
-      {"drag", "drag X1 Y1 X2 Y2 [STEPS]", {"X1", "Y1", "X2", "Y2", "STEPS"}, 4},
+      // The pen commands take a point as X Y or as the SYMBOL of an object of the active form;
+      // LineParser::place reads either, so their arguments here are those of the X Y form.
+      {"tap", "tap X Y, or tap SYMBOL", {"X", "Y"}, 2},
+      {"down", "down X Y, or down SYMBOL", {"X", "Y"}, 2},
+      {"move", "move X Y, or move SYMBOL", {"X", "Y"}, 2},
+      {"up", "up X Y, or up SYMBOL", {"X", "Y"}, 2},
+      {"drag",
+       "drag X1 Y1 X2 Y2 [STEPS], either end may be a SYMBOL",
+       {"X1", "Y1", "X2", "Y2", "STEPS"},
+       4},
       {"key", "key NAME", {"NAME"}, 1},
       {"type", "type \"TEXT\"", {"TEXT"}, 1},
       {"wait", "wait MS", {"MS"}, 1},
@@ -219,6 +224,8 @@ class LineParser {
   std::optional<Failure> number(const Token& token, std::string_view name, long long low,
                                 long long high, long long& value) const;
   std::optional<Failure> point(std::size_t first, std::string_view names, int& x, int& y) const;
+  std::optional<Failure> place(std::size_t& at, std::string_view names, const Token& command,
+                               std::string_view usage, Place& out) const;
   std::optional<Failure> keyOf(const Token& token, Input& key) const;
   void input(Input in) { steps_.push_back(Step{Step::Kind::Input, in, 0, {}, line_}); }
 
@@ -272,6 +279,65 @@ std::optional<Failure> LineParser::point(std::size_t first, std::string_view nam
   }
   x = static_cast<int>(vx);
   y = static_cast<int>(vy);
+  return std::nullopt;
+}
+
+// A symbol as the resource language writes one: a letter or _, then letters, digits and _.
+bool startsSymbol(std::string_view text) {
+  if (text.empty()) {
+    return false;
+  }
+  const auto c = static_cast<unsigned char>(text[0]);
+  return c == '_' || (c < 0x80 && std::isalpha(c) != 0);
+}
+
+bool isSymbol(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b == '_' || (b < 0x80 && std::isalnum(b) != 0);
+  });
+}
+
+// A place at args_[at], named as in "X Y" or "X1 Y1": a symbol (one word) or a point (two).
+// at moves on past it.
+std::optional<Failure> LineParser::place(std::size_t& at, std::string_view names,
+                                         const Token& command, std::string_view usage,
+                                         Place& out) const {
+  const std::size_t space = names.find(' ');
+  const auto missing = [&](std::string_view name) {
+    const int offset = at == 0 ? command.end : args_[at - 1].end;
+    return Failure{
+        offset, "missing argument " + std::string(name) + " (usage: " + std::string(usage) + ")"};
+  };
+  if (at >= args_.size()) {
+    return missing(names.substr(0, space));
+  }
+  const Token& first = args_[at];
+  if (first.quoted && startsSymbol(first.text) && isSymbol(first.text)) {
+    return Failure{first.begin, "a symbol is written without quotes: " + shown(first.text)};
+  }
+  if (!first.quoted && startsSymbol(first.text)) {
+    if (!isSymbol(first.text)) {
+      return Failure{first.begin, "'" + shown(first.text) +
+                                      "' is not a symbol: a symbol is a letter or _ followed by "
+                                      "letters, digits and _"};
+    }
+    out.symbol = first.text;
+    ++at;
+    return std::nullopt;
+  }
+  if (at + 1 >= args_.size()) {
+    long long x = 0;  // a bad X is the first problem; else Y is missing
+    if (auto f = number(first, names.substr(0, space), 0, kMaxPictureCoordinate, x)) {
+      return f;
+    }
+    ++at;
+    return missing(names.substr(space + 1));
+  }
+  if (auto f = point(at, names, out.x, out.y)) {
+    return f;
+  }
+  at += 2;
   return std::nullopt;
 }
 
@@ -356,12 +422,14 @@ std::optional<Failure> LineParser::parse(std::string_view text, bool& penDown, i
     }
     args_.push_back(arg);
   }
-  if (args_.size() < info->required) {
+  const bool pen =
+      name == "tap" || name == "down" || name == "move" || name == "up" || name == "drag";
+  if (!pen && args_.size() < info->required) {
     const int at = args_.empty() ? command.end : args_.back().end;
     return Failure{at, "missing argument " + std::string(info->arguments[args_.size()]) +
                            " (usage: " + std::string(info->usage) + ")"};
   }
-  if (args_.size() > info->arguments.size()) {
+  if (!pen && args_.size() > info->arguments.size()) {
     const Token& extra = args_[info->arguments.size()];
     return Failure{extra.begin, "extra argument '" + shown(extra.text) +
                                     "' (usage: " + std::string(info->usage) + ")"};
@@ -382,54 +450,47 @@ std::optional<Failure> LineParser::parse(std::string_view text, bool& penDown, i
   };
 
   const std::size_t before = steps_.size();
-  int x = 0;
-  int y = 0;
-  if (name == "tap" || name == "down" || name == "move" || name == "up") {
-    if (auto f = point(0, "X Y", x, y)) {
+  if (pen) {
+    PenLine line;
+    line.command = name == "tap"    ? PenLine::Command::Tap
+                   : name == "down" ? PenLine::Command::Down
+                   : name == "move" ? PenLine::Command::Move
+                   : name == "up"   ? PenLine::Command::Up
+                                    : PenLine::Command::Drag;
+    const bool drag = line.command == PenLine::Command::Drag;
+    std::size_t at = 0;
+    if (auto f = place(at, drag ? "X1 Y1" : "X Y", command, info->usage, line.from)) {
       return f;
     }
-    if (auto f = (name == "tap" || name == "down") ? penMustBeUp() : penMustBeDown()) {
-      return f;
-    }
-    if (name == "tap") {
-      input(Input::pen(Input::Kind::PenDown, x, y));
-      input(Input::pen(Input::Kind::PenUp, x, y));
-    } else {
-      const Input::Kind kind = name == "down"   ? Input::Kind::PenDown
-                               : name == "move" ? Input::Kind::PenMove
-                                                : Input::Kind::PenUp;
-      input(Input::pen(kind, x, y));
-    }
-  } else if (name == "drag") {
-    int x2 = 0;
-    int y2 = 0;
-    long long moves = kDefaultDragSteps;
-    if (auto f = point(0, "X1 Y1", x, y)) {
-      return f;
-    }
-    if (auto f = point(2, "X2 Y2", x2, y2)) {
-      return f;
-    }
-    if (args_.size() > 4) {
-      if (auto f = number(args_[4], "STEPS", 1, kMaxDragSteps, moves)) {
+    if (drag) {
+      if (auto f = place(at, "X2 Y2", command, info->usage, line.to)) {
         return f;
       }
+      long long moves = kDefaultDragSteps;
+      if (at < args_.size()) {
+        if (auto f = number(args_[at], "STEPS", 1, kMaxDragSteps, moves)) {
+          return f;
+        }
+        ++at;
+      }
+      line.moves = static_cast<int>(moves);
     }
-    if (auto f = penMustBeUp()) {
+    if (at < args_.size()) {
+      return Failure{args_[at].begin, "extra argument '" + shown(args_[at].text) +
+                                          "' (usage: " + std::string(info->usage) + ")"};
+    }
+    const bool needsUp =
+        line.command == PenLine::Command::Tap || line.command == PenLine::Command::Down || drag;
+    if (auto f = needsUp ? penMustBeUp() : penMustBeDown()) {
       return f;
     }
-    input(Input::pen(Input::Kind::PenDown, x, y));
-    for (long long i = 1; i <= moves; ++i) {
-      // Evenly spaced, rounded to the nearest pixel; the last move reaches the end point.
-      const auto along = [&](int from, int to) {
-        const long long span = static_cast<long long>(to - from) * i * 2;
-        const long long offset =
-            span >= 0 ? (span + moves) / (2 * moves) : -((-span + moves) / (2 * moves));
-        return static_cast<int>(from + offset);
-      };
-      input(Input::pen(Input::Kind::PenMove, along(x, x2), along(y, y2)));
+    if (line.from.symbol.empty() && line.to.symbol.empty()) {
+      for (const Input& in : penInputs(line, line.from.x, line.from.y, line.to.x, line.to.y)) {
+        input(in);
+      }
+    } else {
+      steps_.push_back(Step{Step::Kind::Pen, {}, 0, {}, line_, std::move(line)});
     }
-    input(Input::pen(Input::Kind::PenUp, x2, y2));
   } else if (name == "key") {
     Input key;
     if (auto f = keyOf(args_[0], key)) {
@@ -474,6 +535,8 @@ std::optional<Failure> LineParser::parse(std::string_view text, bool& penDown, i
   for (std::size_t i = before; i < steps_.size(); ++i) {
     if (steps_[i].kind == Step::Kind::Input) {
       ++clock;
+    } else if (steps_[i].kind == Step::Kind::Pen) {
+      clock += penInputCount(steps_[i].pen);
     }
   }
   if (clock > kClockLimit) {
@@ -484,6 +547,62 @@ std::optional<Failure> LineParser::parse(std::string_view text, bool& penDown, i
 }
 
 }  // namespace
+
+const char* commandName(PenLine::Command command) {
+  switch (command) {
+    case PenLine::Command::Tap:
+      return "tap";
+    case PenLine::Command::Down:
+      return "down";
+    case PenLine::Command::Move:
+      return "move";
+    case PenLine::Command::Up:
+      return "up";
+    case PenLine::Command::Drag:
+      return "drag";
+  }
+  return "?";
+}
+
+std::vector<Input> penInputs(const PenLine& line, int x, int y, int x2, int y2) {
+  switch (line.command) {
+    case PenLine::Command::Tap:
+      return {Input::pen(Input::Kind::PenDown, x, y), Input::pen(Input::Kind::PenUp, x, y)};
+    case PenLine::Command::Down:
+      return {Input::pen(Input::Kind::PenDown, x, y)};
+    case PenLine::Command::Move:
+      return {Input::pen(Input::Kind::PenMove, x, y)};
+    case PenLine::Command::Up:
+      return {Input::pen(Input::Kind::PenUp, x, y)};
+    case PenLine::Command::Drag:
+      break;
+  }
+  const long long moves = std::max(line.moves, 1);
+  std::vector<Input> inputs{Input::pen(Input::Kind::PenDown, x, y)};
+  for (long long i = 1; i <= moves; ++i) {
+    // Evenly spaced, rounded to the nearest pixel; the last move reaches the end point.
+    const auto along = [&](int from, int to) {
+      const long long span = static_cast<long long>(to - from) * i * 2;
+      const long long offset =
+          span >= 0 ? (span + moves) / (2 * moves) : -((-span + moves) / (2 * moves));
+      return static_cast<int>(from + offset);
+    };
+    inputs.push_back(Input::pen(Input::Kind::PenMove, along(x, x2), along(y, y2)));
+  }
+  inputs.push_back(Input::pen(Input::Kind::PenUp, x2, y2));
+  return inputs;
+}
+
+std::size_t penInputCount(const PenLine& line) {
+  switch (line.command) {
+    case PenLine::Command::Tap:
+      return 2;
+    case PenLine::Command::Drag:
+      return static_cast<std::size_t>(std::max(line.moves, 1)) + 2;
+    default:
+      return 1;
+  }
+}
 
 std::string formatProblem(const std::string& fileName, const ScriptProblem& problem) {
   if (problem.line == 0) {

@@ -17,14 +17,46 @@
 
 namespace device {
 
+// Where a pen line puts the pen: a point of the picture, or the object of the active form that
+// has the symbol its resource source gave it (the point is then found when the line is played).
+struct Place {
+  int x = 0, y = 0;
+  std::string symbol;  // empty: the point x, y
+
+  friend bool operator==(const Place&, const Place&) = default;
+};
+
+// A pen line that names an object by its symbol: what it does and where.
+struct PenLine {
+  enum class Command : std::uint8_t { Tap, Down, Move, Up, Drag } command = Command::Tap;
+  Place from;     // where the pen is put (for a drag, where it goes down)
+  Place to;       // Drag: where it is lifted
+  int moves = 0;  // Drag: the moves between
+
+  friend bool operator==(const PenLine&, const PenLine&) = default;
+};
+
+// "tap", "down", "move", "up" or "drag".
+const char* commandName(PenLine::Command command);
+
+// The pen inputs of a pen line once its places are points of the picture (x, y; for a drag also
+// x2, y2): a tap's down and up, a drag's down, its moves evenly spaced and rounded to the
+// nearest pixel, the last on x2, y2, and its up there.
+std::vector<Input> penInputs(const PenLine& line, int x, int y, int x2 = 0, int y2 = 0);
+// How many inputs the line gives.
+std::size_t penInputCount(const PenLine& line);
+
 // One thing the player does, in script order. A command may give several steps (a tap gives a
 // pen down and a pen up; a type gives one key a character).
 struct Step {
-  enum class Kind : std::uint8_t { Input, Wait, Snap, Echo, Check } kind = Kind::Input;
+  enum class Kind : std::uint8_t { Input, Wait, Snap, Echo, Check, Pen } kind = Kind::Input;
   Input input;           // Kind::Input; its time is set when it is handed out
   std::uint32_t ms = 0;  // Kind::Wait
   std::string text;      // Kind::Snap, Kind::Check: the file name; Kind::Echo: the text
   int line = 0;          // the script line it comes from
+  // Kind::Pen: a pen line that names an object by symbol; the player gives its inputs when it
+  // gets there, once it has found where the object is.
+  PenLine pen{};
 
   friend bool operator==(const Step&, const Step&) = default;
 };

@@ -28,6 +28,14 @@ std::string goldenPath(const std::string& scriptName, const std::string& name) {
   return (std::filesystem::path(scriptName).parent_path() / file).string();
 }
 
+SymbolError::SymbolError(const std::string& scriptName, int line, const std::string& command,
+                         std::string symbol, std::string reason)
+    : std::runtime_error(scriptName + ":" + std::to_string(line) + ": " + command + " " + symbol +
+                         ": " + reason),
+      symbol_(std::move(symbol)),
+      reason_(std::move(reason)),
+      line_(line) {}
+
 ScriptPlayer::ScriptPlayer(Script script, DisplaySource display, PlayerOptions options)
     : script_(std::move(script)), display_(std::move(display)), options_(options) {}
 
@@ -40,15 +48,28 @@ bool ScriptPlayer::refill() {
   return script_.file->take(script_.steps);
 }
 
+Input ScriptPlayer::handOut(Input input, int line) {
+  input.time = clock_++;  // the parser refuses scripts whose clock would overflow
+  line_ = line;
+  return input;
+}
+
 std::optional<Input> ScriptPlayer::next() {
+  if (!pending_.empty()) {
+    const Input input = pending_.front();
+    pending_.pop_front();
+    return handOut(input, pendingLine_);
+  }
   while (at_ < script_.steps.size() || refill()) {
     const Step& step = script_.steps[at_++];
     switch (step.kind) {
-      case Step::Kind::Input: {
-        Input input = step.input;
-        input.time = clock_++;  // the parser refuses scripts whose clock would overflow
-        line_ = step.line;
-        return input;
+      case Step::Kind::Input:
+        return handOut(step.input, step.line);
+      case Step::Kind::Pen: {
+        place(step);
+        const Input input = pending_.front();
+        pending_.pop_front();
+        return handOut(input, step.line);
       }
       case Step::Kind::Wait:
         clock_ += step.ms;
@@ -67,6 +88,29 @@ std::optional<Input> ScriptPlayer::next() {
     }
   }
   return std::nullopt;
+}
+
+void ScriptPlayer::place(const Step& step) {
+  const PenLine& line = step.pen;
+  // Both ends of a line are found when it is reached, before its first input is handed out.
+  const auto point = [&](const Place& p) {
+    if (p.symbol.empty()) {
+      return std::pair{p.x, p.y};
+    }
+    const SymbolPlace found =
+        locator_ ? locator_(p.symbol)
+                 : SymbolPlace{false, 0, 0, "objects named by symbol need the environment's forms"};
+    if (!found.found) {
+      throw SymbolError(script_.fileName, step.line, commandName(line.command), p.symbol,
+                        found.problem);
+    }
+    return std::pair{found.x, found.y};
+  };
+  const auto [x, y] = point(line.from);
+  const auto [x2, y2] = line.command == PenLine::Command::Drag ? point(line.to) : std::pair{0, 0};
+  const std::vector<Input> inputs = penInputs(line, x, y, x2, y2);
+  pending_.assign(inputs.begin(), inputs.end());
+  pendingLine_ = step.line;
 }
 
 void ScriptPlayer::snap(const Step& step) {

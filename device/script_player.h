@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
@@ -50,6 +52,34 @@ class CheckFailure : public std::runtime_error {
                const std::string& reason);
 };
 
+// A pen line that names an object by symbol and cannot be played: no object of the active form
+// has that symbol when the line is reached. what() is "SCRIPT:LINE: COMMAND SYMBOL: reason".
+// The run ends there.
+class SymbolError : public std::runtime_error {
+ public:
+  SymbolError(const std::string& scriptName, int line, const std::string& command,
+              std::string symbol, std::string reason);
+  const std::string& symbol() const { return symbol_; }
+  const std::string& reason() const { return reason_; }
+  int line() const { return line_; }
+
+ private:
+  std::string symbol_;
+  std::string reason_;
+  int line_;
+};
+
+// Where the object with a symbol is: a point of the picture the display shows now (its centre),
+// or why there is none.
+struct SymbolPlace {
+  bool found = false;
+  int x = 0, y = 0;
+  std::string problem;  // when not found: one line, for the person who wrote the script
+};
+// Finds the object of the active form with that symbol; set by whoever knows the forms (the
+// environment). A player without one refuses every symbol.
+using SymbolLocator = std::function<SymbolPlace(const std::string& symbol)>;
+
 struct PlayerOptions {
   std::ostream* echo = nullptr;  // where echo texts go, one a line; nullptr: standard error
   // A check writes the display as its golden picture instead of comparing with it.
@@ -66,14 +96,19 @@ class ScriptPlayer final : public Device {
   // working directory).
   ScriptPlayer(Script script, DisplaySource display, PlayerOptions options = {});
 
+  // Pen lines that name objects by symbol ask the locator where they are when they are reached.
+  void locateWith(SymbolLocator locator) { locator_ = std::move(locator); }
+
   // Throws SnapshotError when a snapshot reached on the way cannot be written, CheckFailure
-  // when a check reached on the way fails, ScriptError when the script file cannot be read any
-  // more or was changed after it was checked.
+  // when a check reached on the way fails, SymbolError when a pen line reached names a symbol
+  // the locator does not find, ScriptError when the script file cannot be read any more or was
+  // changed after it was checked.
   std::optional<Input> next() override;
   std::uint32_t now() const override { return clock_; }
   // True once the whole script, snapshots included, has been played.
   bool ended() const override {
-    return at_ >= script_.steps.size() && (!script_.file || script_.file->ended());
+    return pending_.empty() && at_ >= script_.steps.size() &&
+           (!script_.file || script_.file->ended());
   }
 
   // The script line of the last input handed out; 0 before the first.
@@ -87,6 +122,9 @@ class ScriptPlayer final : public Device {
   void check(const Step& step);
   // The steps of the script file's next line in place of those played; false at its end.
   bool refill();
+  // The inputs of a pen line by symbol, once its places are found, into pending_.
+  void place(const Step& step);
+  Input handOut(Input input, int line);
 
   Script script_;
   DisplaySource display_;
@@ -95,6 +133,9 @@ class ScriptPlayer final : public Device {
   std::uint32_t clock_ = 0;
   int line_ = 0;
   std::vector<std::string> snapshots_;
+  SymbolLocator locator_;
+  std::deque<Input> pending_;  // the rest of a pen line by symbol
+  int pendingLine_ = 0;
 };
 
 }  // namespace device

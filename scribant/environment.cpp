@@ -215,6 +215,14 @@ std::optional<Environment::FoundForm> Environment::findForm(FORMID id) const {
   return std::nullopt;
 }
 
+std::vector<const rsc::ResourceFile*> Environment::resourceFiles() const {
+  std::vector<const rsc::ResourceFile*> open;
+  for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+    open.push_back(it->second.file.get());
+  }
+  return open;
+}
+
 const rsc::CanvasResource* Environment::findCanvasResource(WORD id) const {
   for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
     for (const rsc::CanvasResource& c : it->second.file->canvasResources) {

@@ -142,6 +142,8 @@ class Environment {
     std::size_t index;
   };
   std::optional<FoundForm> findForm(FORMID id) const;
+  // The open resource files, the most recently opened first.
+  std::vector<const rsc::ResourceFile*> resourceFiles() const;
   // The canvas resource of the ID in the most recently opened file that holds one; null for none.
   const rsc::CanvasResource* findCanvasResource(WORD id) const;
   // The string table of that resource ID from the most recently opened file that holds one,

@@ -56,4 +56,25 @@ std::string nearestServiceNames(std::string_view name, std::size_t most) {
   return text;
 }
 
+std::string nearestNames(std::string_view name, const std::vector<std::string>& candidates,
+                         std::size_t farthest, std::size_t most) {
+  std::size_t best = farthest + 1;
+  std::vector<std::string_view> nearest;
+  for (const std::string& c : candidates) {
+    const std::size_t d = editDistance(name, c);
+    if (d < best) {
+      best = d;
+      nearest.clear();
+    }
+    if (d == best && std::find(nearest.begin(), nearest.end(), c) == nearest.end()) {
+      nearest.push_back(c);
+    }
+  }
+  std::string text;
+  for (std::size_t i = 0; i < nearest.size() && i < most; ++i) {
+    text += (i == 0 ? "" : ", ") + std::string(nearest[i]);
+  }
+  return text;
+}
+
 }  // namespace scribant

@@ -178,8 +178,9 @@ Each option but --fail and --drive may be given once.
 
 Exit status: the program's own (0 after a normal end; 255 when no environment is found; the
 initialisation error's code otherwise), 2 for a bad command line or script (nothing runs),
-124 when a check line of the script fails, 125 when the simulator itself fails during the run
-(a snapshot or the trace that cannot be written, a machine fault).
+124 when a check line of the script fails or a pen line names a symbol that no object of the
+active form has, 125 when the simulator itself fails during the run (a snapshot or the trace
+that cannot be written, a machine fault).
 )";
 }
 

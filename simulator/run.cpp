@@ -16,6 +16,7 @@
 #include "device/script.h"
 #include "device/script_player.h"
 #include "scribant/environment.h"
+#include "scribant/forms/symbols.h"
 #include "simulator/devices.h"
 #include "simulator/trace_file.h"
 
@@ -147,6 +148,13 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
                       appName + " --help and docs/script.md)",
                   kUsageError);
     }
+    if (auto* player = dynamic_cast<device::ScriptPlayer*>(opened.device.get())) {
+      // A script's pen lines may name objects of the active form by symbol.
+      player->locateWith([&environment = *env](const std::string& symbol) {
+        const scribant::SymbolLookup found = scribant::locateSymbol(environment, symbol);
+        return device::SymbolPlace{found.found, found.centre.x, found.centre.y, found.text};
+      });
+    }
     device::Device* attached = opened.device.get();
     if (recordFile) {
       recorder = std::make_unique<device::Recorder>(
@@ -167,6 +175,9 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
   try {
     result = m.runProgram(entry);
   } catch (const device::CheckFailure& e) {
+    stopped = e.what();
+    stoppedStatus = kCheckFailed;
+  } catch (const device::SymbolError& e) {
     stopped = e.what();
     stoppedStatus = kCheckFailed;
   } catch (const device::SnapshotError& e) {

@@ -7,7 +7,9 @@
 namespace simulator {
 
 inline constexpr int kUsageError = 2;
-inline constexpr int kCheckFailed = 124;  // a check line of the script failed
+// A line of the script failed: a check line's display differs from its golden picture, or a pen
+// line names a symbol that no object of the active form has when the line is reached.
+inline constexpr int kCheckFailed = 124;
 inline constexpr int kSimulatorFailure = 125;
 
 // Runs the program with the options; the process's exit status. The application's name

@@ -27,6 +27,17 @@ std::string show(const Step& s) {
       return "check " + s.text;
     case Step::Kind::Echo:
       return "echo " + s.text;
+    case Step::Kind::Pen: {
+      const auto place = [](const device::Place& p) {
+        return p.symbol.empty() ? std::to_string(p.x) + "," + std::to_string(p.y) : "@" + p.symbol;
+      };
+      const device::PenLine& pen = s.pen;
+      std::string text = std::string(device::commandName(pen.command)) + " " + place(pen.from);
+      if (pen.command == device::PenLine::Command::Drag) {
+        text += " " + place(pen.to) + " in " + std::to_string(pen.moves);
+      }
+      return text;
+    }
     case Step::Kind::Input:
       break;
   }
@@ -116,6 +127,36 @@ TEST(ScriptParse, GoodScriptsGiveTheirSteps) {
   }
 }
 
+// A pen line that names a symbol is one step, found when it is played; the same line with
+// coordinates gives its inputs at once.
+TEST(ScriptParse, PenLinesMayNameObjectsBySymbol) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    V steps;
+  } cases[] = {
+      {"tap Latchet_BTN", {"tap @Latchet_BTN"}},
+      {"tap _x\ntap a1_B2", {"tap @_x", "tap @a1_B2"}},
+      {"down Ok_BTN\nmove Off_BTN\nup Off_BTN", {"down @Ok_BTN", "move @Off_BTN", "up @Off_BTN"}},
+      {"down Ok_BTN\nmove 5 6\nup 7 8", {"down @Ok_BTN", "move 5,6", "up 7,8"}},
+      {"drag A B", {"drag @A @B in 8"}},
+      {"drag A B 3", {"drag @A @B in 3"}},
+      {"drag A 10 20 2", {"drag @A 10,20 in 2"}},
+      {"drag 10 20 B", {"drag 10,20 @B in 8"}},
+      // Symbols are names of the resource source: key and command names are symbols there.
+      {"tap tap\ntap Enter", {"tap @tap", "tap @Enter"}},
+  };
+  for (const Case& c : cases) {
+    const device::ParsedScript parsed = device::parseScript(c.text, "t.script");
+    EXPECT_TRUE(parsed.ok()) << c.text << "\n" << parsed.report();
+    EXPECT_EQ(showAll(parsed.script), c.steps) << c.text;
+  }
+  // A pen line by symbol counts its inputs on the clock like any other.
+  EXPECT_TRUE(device::parseScript("wait 4294967293\ntap A", "t").ok());
+  EXPECT_FALSE(device::parseScript("wait 4294967294\ntap A", "t").ok());
+  EXPECT_FALSE(device::parseScript("wait 4294967285\ndrag A B 9", "t").ok());
+}
+
 TEST(ScriptParse, StepsKnowTheirLines) {
   const device::Script s = device::scriptFromText("# intro\n\ntap 1 1\nwait 5\n\nkey a", "t");
   ASSERT_EQ(s.steps.size(), 4U);
@@ -139,7 +180,8 @@ TEST(ScriptParse, BadLinesAreRefusedWithLineColumnAndReason) {
       {"tap", 1, 4, "missing argument X"},
       {"tap 1 2 3", 1, 9, "extra argument '3'"},
       {"key a b", 1, 7, "extra argument 'b'"},
-      {"tap x 2", 1, 5, "bad number 'x'"},
+      {"tap $ 2", 1, 5, "bad number '$'"},
+      {"tap x 2", 1, 7, "extra argument '2' (usage: tap X Y, or tap SYMBOL)"},
       {"tap 1.5 2", 1, 5, "bad number"},
       {"tap 0x10 2", 1, 5, "bad number"},
       {"tap +1 2", 1, 5, "bad number"},
@@ -154,6 +196,19 @@ TEST(ScriptParse, BadLinesAreRefusedWithLineColumnAndReason) {
       {"drag 0 0 1", 1, 11, "missing argument Y2"},
       {"drag 0 0 1 1 0", 1, 14, "STEPS 0 is out of range (1..1000)"},
       {"drag 0 0 1 1 1001", 1, 14, "out of range"},
+      // A symbol is a word of letters, digits and _ that starts with a letter or _.
+      {"tap Foo-Bar", 1, 5, "'Foo-Bar' is not a symbol"},
+      {"tap \xC3\xA9t\xC3\xA9", 1, 5, "bad number"},
+      {"down A.B", 1, 6, "not a symbol"},
+      {"tap \"Ok_BTN\"", 1, 5, "a symbol is written without quotes: Ok_BTN"},
+      {"tap A B", 1, 7, "extra argument 'B'"},
+      {"drag A", 1, 7, "missing argument X2"},
+      {"drag A 5", 1, 9, "missing argument Y2"},
+      {"drag A B C", 1, 10, "bad number 'C' for STEPS"},
+      {"drag A B 5 6", 1, 12, "extra argument '6'"},
+      {"drag 1 2 B-1", 1, 10, "not a symbol"},
+      {"move Ok_BTN", 1, 1, "move while the pen is up"},
+      {"down Ok_BTN\ntap Ok_BTN", 2, 1, "tap while the pen is down (since line 1)"},
       {"wait -1", 1, 6, "out of range"},
       {"wait 4294967296", 1, 6, "out of range"},
       {"wait soon", 1, 6, "bad number"},

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +131,104 @@ TEST(ScriptPlayer, AfterTheLastLineThereIsNoMoreInputForever) {
   EXPECT_FALSE(empty.next().has_value());
   EXPECT_TRUE(empty.ended());
   EXPECT_EQ(empty.now(), 0U);
+}
+
+// Objects by symbol, as a test moves them about: where each is now, and how often it was asked.
+struct Objects {
+  std::map<std::string, std::pair<int, int>> at;
+  int asked = 0;
+
+  device::SymbolLocator locator() {
+    return [this](const std::string& symbol) {
+      ++asked;
+      const auto it = at.find(symbol);
+      if (it == at.end()) {
+        return device::SymbolPlace{false, 0, 0, "nothing is called " + symbol};
+      }
+      return device::SymbolPlace{true, it->second.first, it->second.second, {}};
+    };
+  }
+};
+
+std::string where(const std::optional<Input>& in) {
+  return in ? device::describe(*in) : "no input";
+}
+
+TEST(ScriptPlayer, APenLineBySymbolIsPlayedWhereTheObjectIsWhenTheLineIsReached) {
+  Objects objects;
+  ScriptPlayer p = player("tap 1 1\ntap Ok\ndrag Ok 50 60 2\ndown Far\nup Ok\nkey a");
+  p.locateWith(objects.locator());
+  EXPECT_EQ(where(p.next()), "pen down 1,1 at 0 ms");
+  EXPECT_EQ(where(p.next()), "pen up 1,1 at 1 ms");
+  EXPECT_EQ(objects.asked, 0);  // not before the line is reached
+  objects.at["Ok"] = {10, 20};
+  EXPECT_EQ(where(p.next()), "pen down 10,20 at 2 ms");
+  EXPECT_EQ(p.line(), 2);
+  objects.at["Ok"] = {600, 400};  // moved while the pen is on it: the tap lifts where it went down
+  EXPECT_EQ(where(p.next()), "pen up 10,20 at 3 ms");
+  EXPECT_EQ(objects.asked, 1);
+  objects.at["Ok"] = {30, 40};
+  EXPECT_EQ(where(p.next()), "pen down 30,40 at 4 ms");
+  EXPECT_EQ(where(p.next()), "pen move 40,50 at 5 ms");
+  EXPECT_EQ(where(p.next()), "pen move 50,60 at 6 ms");
+  EXPECT_EQ(where(p.next()), "pen up 50,60 at 7 ms");
+  EXPECT_EQ(p.line(), 3);
+  objects.at["Far"] = {639, 479};
+  objects.at["Ok"] = {5, 5};
+  EXPECT_EQ(where(p.next()), "pen down 639,479 at 8 ms");
+  EXPECT_EQ(where(p.next()), "pen up 5,5 at 9 ms");
+  EXPECT_EQ(where(p.next()), "key 'a' at 10 ms");
+  EXPECT_EQ(objects.asked, 4);
+  EXPECT_FALSE(p.next().has_value());
+  EXPECT_TRUE(p.ended());
+}
+
+TEST(ScriptPlayer, ADragBetweenTwoSymbolsFindsBothEndsBeforeItsFirstInput) {
+  Objects objects;
+  objects.at = {{"From", {0, 0}}, {"To", {10, 0}}};
+  ScriptPlayer p = player("drag From To 2");
+  p.locateWith(objects.locator());
+  EXPECT_EQ(where(p.next()), "pen down 0,0 at 0 ms");
+  EXPECT_EQ(objects.asked, 2);
+  objects.at["To"] = {300, 300};
+  EXPECT_EQ(where(p.next()), "pen move 5,0 at 1 ms");
+  EXPECT_FALSE(p.ended());
+  EXPECT_EQ(where(p.next()), "pen move 10,0 at 2 ms");
+  EXPECT_EQ(where(p.next()), "pen up 10,0 at 3 ms");
+  EXPECT_TRUE(p.ended());
+}
+
+TEST(ScriptPlayer, ASymbolNotFoundEndsTheLineWithItsScriptLineAndReason) {
+  struct Case {
+    std::string script;
+    bool withLocator;
+    int inputsBefore;
+    std::string what;
+  } cases[] = {
+      {"tap 1 1\n\ntap Gone\nkey a", true, 2, "t.script:3: tap Gone: nothing is called Gone"},
+      // Neither end of a drag is given until both are found.
+      {"drag Ok Gone", true, 0, "t.script:1: drag Gone: nothing is called Gone"},
+      {"down 1 1\nmove Gone", true, 1, "t.script:2: move Gone: nothing is called Gone"},
+      {"tap Ok", false, 0, "t.script:1: tap Ok: objects named by symbol need the environment's"},
+  };
+  for (const Case& c : cases) {
+    Objects objects;
+    objects.at["Ok"] = {1, 1};
+    ScriptPlayer p = player(c.script);
+    if (c.withLocator) {
+      p.locateWith(objects.locator());
+    }
+    for (int i = 0; i < c.inputsBefore; ++i) {
+      ASSERT_TRUE(p.next().has_value()) << c.script;
+    }
+    try {
+      const auto in = p.next();
+      ADD_FAILURE() << c.script << ": no error but " << where(in);
+    } catch (const device::SymbolError& e) {
+      EXPECT_EQ(std::string(e.what()).find(c.what), 0U) << e.what();
+      EXPECT_EQ(e.line(), std::stoi(c.what.substr(9))) << e.what();
+    }
+  }
 }
 
 TEST(ScriptPlayer, LineIsTheScriptLineOfTheLastInput) {

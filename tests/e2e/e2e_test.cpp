@@ -141,6 +141,41 @@ TEST_F(EndToEnd, LockTwiceAndExitWithTheResourcesInTheProgramFile) {
   EXPECT_EQ(slurp(dir / "start.png"), slurp(dir / "unlocked.png"));
 }
 
+TEST_F(EndToEnd, TheButtonsNamedByTheirSymbolsAreTapped) {
+  const Outcome o = run(LATCHET, {"--script", script("lock_by_symbol.script").string()}, dir);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  expectPicture("start.png");
+  expectPicture("locked.png");
+  expectPicture("unlocked.png");
+}
+
+TEST_F(EndToEnd, ASymbolThatNamesNoObjectOfTheActiveFormEndsTheRunAt124) {
+  fs::copy_file(LATCHET_BARE, dir / "LOCK.EXE");  // no resources: the notice, and no symbols
+  struct Case {
+    fs::path program;
+    std::string script;
+    std::string message;
+  } cases[] = {
+      {LATCHET, "tap Latchet_BTN\n\ntap latchet_btn\nsnap never.png\n",
+       "s.script:3: tap latchet_btn: no open resource file defines latchet_btn (the nearest: "
+       "Latchet_BTN)\n"},
+      {LATCHET, "drag Exit_BTN Latchet_FRM\nsnap never.png\n",
+       "s.script:1: drag Latchet_FRM: Latchet_FRM is a form (ID 0x8002), not an object "
+       "of a form\n"},
+      {dir / "LOCK.EXE", "tap Latchet_BTN\nsnap never.png\n",
+       "s.script:1: tap Latchet_BTN: no resource file is open, so no symbol is known\n"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "s.script") << c.script;
+    const Outcome o = run(c.program, {"--script", "s.script"}, dir);
+    EXPECT_EQ(o.status, 124) << c.script;
+    // After the application's name.
+    EXPECT_EQ(o.err.substr(o.err.find(": ") + 2), c.message) << c.script;
+    EXPECT_FALSE(fs::exists(dir / "never.png")) << c.script;
+  }
+}
+
 TEST_F(EndToEnd, TheRscFileBesideTheProgramIsTheFallback) {
   fs::copy_file(LATCHET_BARE, dir / "LOCK.EXE");
   fs::copy_file(LATCHET_RSC, dir / "LOCK.Rsc");
