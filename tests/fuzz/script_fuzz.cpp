@@ -26,6 +26,20 @@ bool namedPng(const std::string& name) {
   return end == ".png";
 }
 
+// A letter or _, then letters, digits and _.
+bool symbolOnly(const std::string& text) {
+  if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0])) != 0) {
+    return false;
+  }
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || (b != '_' && std::isalnum(b) == 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void checkTaken(const device::Script& script, std::size_t lines) {
   for (const device::Step& step : script.steps) {
     if (step.line < 1 || static_cast<std::size_t>(step.line) > lines) {
@@ -34,6 +48,22 @@ void checkTaken(const device::Script& script, std::size_t lines) {
     if (step.kind == device::Step::Kind::Input && step.input.kind != device::Input::Kind::Key &&
         (step.input.x < 0 || step.input.x > 639 || step.input.y < 0 || step.input.y > 639)) {
       fuzz::fault("a pen position off the picture on line " + std::to_string(step.line));
+    }
+    if (step.kind == device::Step::Kind::Pen) {
+      // A pen line by symbol names at least one symbol; each end is a symbol or a point.
+      const device::PenLine& pen = step.pen;
+      const bool drag = pen.command == device::PenLine::Command::Drag;
+      if (pen.from.symbol.empty() && (!drag || pen.to.symbol.empty())) {
+        fuzz::fault("a pen line by symbol without a symbol on line " + std::to_string(step.line));
+      }
+      for (const device::Place* place : {&pen.from, &pen.to}) {
+        if (!place->symbol.empty() && !symbolOnly(place->symbol)) {
+          fuzz::fault("a symbol that is not one on line " + std::to_string(step.line));
+        }
+        if (place->x < 0 || place->x > 639 || place->y < 0 || place->y > 639) {
+          fuzz::fault("a pen position off the picture on line " + std::to_string(step.line));
+        }
+      }
     }
     if (step.kind == device::Step::Kind::Snap && !namedPng(step.text)) {
       fuzz::fault("a snapshot not named .png on line " + std::to_string(step.line));
