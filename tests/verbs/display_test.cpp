@@ -29,17 +29,7 @@ class Display : public VerbsTest {
  protected:
   // The display's forms (tests/verbs/display.rsrc) opened beside the test forms.
   void openDisplayForms() {
-    program([] {
-      const std::string path = VERBS_DISPLAY_FORMS_RSC;
-      machine::LocalArray<char, 1024> name;
-      ASSERT_LT(path.size(), name.size());
-      machine::Machine::current().memory().writeText(name.far(), path);
-      name[path.size()] = '\0';
-      machine::Local<WORD> error(0xFFFF);
-      RSCOPENRESOURCEFILE(name.far(), error.far());
-      ASSERT_EQ(error, 0) << "opening " << path;
-    });
-    env->trace().clear();
+    openResourceFile(VERBS_DISPLAY_FORMS_RSC);
   }
   // Ink on every pixel of the picture, through the display window.
   void inkEverywhere() {

@@ -307,14 +307,7 @@ class RscStrings : public VerbsTest {
  protected:
   void SetUp() override {
     VerbsTest::SetUp();
-    program([] {
-      machine::LocalArray<char, 1024> name;
-      put(name.far(), VERBS_TEST_STRINGS_RSC);
-      machine::Local<WORD> error(0xFFFF);
-      RSCOPENRESOURCEFILE(name.far(), error.far());
-      ASSERT_EQ(error, 0);
-    });
-    env->trace().clear();
+    openResourceFile(VERBS_TEST_STRINGS_RSC);
   }
 
   // GetRscString with apiError preset: the string (or nothing for null), apiError afterwards.

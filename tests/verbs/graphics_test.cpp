@@ -74,17 +74,7 @@ class Graphics : public VerbsTest {
   }
 
   void openSigns() {
-    program([] {
-      const std::string path = VERBS_GRAPHIC_FORMS_RSC;
-      machine::LocalArray<char, 1024> name;
-      ASSERT_LT(path.size(), name.size());
-      machine::Machine::current().memory().writeText(name.far(), path);
-      name[path.size()] = '\0';
-      machine::Local<WORD> error(0xFFFF);
-      RSCOPENRESOURCEFILE(name.far(), error.far());
-      ASSERT_EQ(error, 0) << "opening " << path;
-    });
-    env->trace().clear();
+    openResourceFile(VERBS_GRAPHIC_FORMS_RSC);
   }
 
   // The entry of a graphic of Signs_FRM as the environment holds it.

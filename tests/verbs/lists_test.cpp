@@ -61,17 +61,7 @@ class ListVerbs : public VerbsTest {
 
   // The list forms (tests/verbs/lists.rsrc) opened beside the test forms.
   void openListForms() {
-    program([] {
-      const std::string path = VERBS_LIST_FORMS_RSC;
-      machine::LocalArray<char, 1024> name;
-      ASSERT_LT(path.size(), name.size());
-      machine::Machine::current().memory().writeText(name.far(), path);
-      name[path.size()] = '\0';
-      machine::Local<WORD> error(0xFFFF);
-      RSCOPENRESOURCEFILE(name.far(), error.far());
-      ASSERT_EQ(error, 0) << "opening " << path;
-    });
-    env->trace().clear();
+    openResourceFile(VERBS_LIST_FORMS_RSC);
   }
 
   // The environment's record of a list of a loaded form (index from 1).

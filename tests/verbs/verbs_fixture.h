@@ -78,16 +78,22 @@ class VerbsTest : public ::testing::Test {
     m.loadProgram({"C:\\TEST.EXE"});
     program([] { ASSERT_EQ(PADINITIALIZE(), 0); });
     for (const std::string& path : resourceFiles()) {
-      program([&] {
-        machine::LocalArray<char, 1024> name;
-        ASSERT_LT(path.size(), name.size());
-        machine::Machine::current().memory().writeText(name.far(), path);
-        name[path.size()] = '\0';
-        machine::Local<WORD> error(0xFFFF);
-        RSCOPENRESOURCEFILE(name.far(), error.far());
-        ASSERT_EQ(error, 0) << "opening " << path;
-      });
+      openResourceFile(path);
     }
+  }
+
+  // Opens another resource file as the program (through the gate, not a verb), then clears
+  // the trace.
+  void openResourceFile(const std::string& path) {
+    program([&] {
+      machine::LocalArray<char, 1024> name;
+      ASSERT_LT(path.size(), name.size());
+      machine::Machine::current().memory().writeText(name.far(), path);
+      name[path.size()] = '\0';
+      machine::Local<WORD> error(0xFFFF);
+      RSCOPENRESOURCEFILE(name.far(), error.far());
+      ASSERT_EQ(error, 0) << "opening " << path;
+    });
     env->trace().clear();
   }
 
