@@ -2,6 +2,10 @@
 // there is a display, a tap on the lock button, pictures taken with F12 (the simulator's own
 // pictures of the display memory), and closing the window as a window manager does.
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
 
 #include "device/png.h"
 #include "harness.h"
@@ -21,6 +25,40 @@ std::string nthPicture(const Child& latchet, const fs::path& dir, int n) {
   const std::string said = "latchet: picture written to " + file + "\n";
   waitFor([&] { return latchet.err().find(said) != std::string::npos; });
   return file;
+}
+
+// An RGB picture of the screen, as x_shot writes it: 0xRRGGBB a pixel.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+};
+
+Screenshot readScreenshot(const std::string& path) {
+  Screenshot shot;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return shot;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return shot;
+  }
+  shot.width = static_cast<int>(image.width);
+  shot.height = static_cast<int>(image.height);
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    shot.pixels.push_back(static_cast<std::uint32_t>(rgb[i]) << 16 |
+                          static_cast<std::uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2]);
+  }
+  return shot;
 }
 
 void expectSamePicture(const std::string& actual, const std::string& expected) {
@@ -61,6 +99,52 @@ TEST(Window, TapTheLockButtonTakePicturesAndCloseTheWindow) {
   EXPECT_EQ(latchet.wait(), 0) << latchet.err();
   EXPECT_EQ(latchet.out(), "");
   expectSamePicture((dir.path() / "end.png").string(), golden("locked.png"));
+}
+
+// What the window shows: each display pixel as a square of the scale, ink and paper in the
+// look's colours.
+TEST(Window, ShowsTheDisplayAtItsScaleInTheColoursOfItsLook) {
+  struct Case {
+    const char* look;
+    int scale;
+    std::uint32_t ink, paper;
+  } cases[] = {
+      {"panel", 2, 0x101410, 0xC5CDB6},
+      {"classic", 1, 0x000000, 0xFFFFFF},
+  };
+  const device::DisplayImage start = device::readPng(golden("start.png"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.look);
+    const test_support::TempDir dir;
+    const XServer x(dir.path());
+    Child::Spec spec;
+    spec.argv = {LATCHET, "--look", c.look, "--scale", std::to_string(c.scale)};
+    spec.env = x.env();
+    spec.cwd = dir.path();
+    spec.err = dir / "stderr.txt";
+    Child latchet(spec);
+    const std::string window = x.waitForWindow("latchet");
+    ASSERT_FALSE(window.empty()) << "no window; latchet said: " << latchet.err();
+    // The form is on the screen once the program waits for input; F12's answer says it does.
+    x.xdotool({"mousemove", "--window", window, "10", "10"});
+    x.xdotool({"key", "F12"});
+    nthPicture(latchet, dir.path(), 1);
+    const std::string file = (dir.path() / "window.png").string();
+    ASSERT_EQ(runCommand({X_SHOT, window, file}, x.env(), dir.path()).status, 0);
+    const Screenshot shot = readScreenshot(file);
+    ASSERT_EQ(shot.width, 640 * c.scale);
+    ASSERT_EQ(shot.height, 480 * c.scale);
+    int wrong = 0;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x0 = 0; x0 < shot.width; ++x0) {
+        const std::uint32_t want = start.ink(x0 / c.scale, y / c.scale) ? c.ink : c.paper;
+        wrong += shot.at(x0, y) == want ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(runCommand({X_CLOSE, window}, x.env(), dir.path()).status, 0);
+    EXPECT_EQ(latchet.wait(), 0) << latchet.err();
+  }
 }
 
 }  // namespace
