@@ -166,11 +166,9 @@ void Machine::loadProgram(const std::vector<std::string>& args) {
     throw MachineFault("the program's data does not fit its segment");
   }
   // Fresh sections, as a loader reading the executable again gives them.
-  auto dataBytes = memory_.bytes(linearOf(memory_map::kDataSegment, 0), 0x10000U);
-  std::fill(dataBytes.begin(), dataBytes.end(), std::uint8_t{0});
-  auto gateBytes = memory_.bytes(linearOf(memory_map::kGateSegment, 0),
-                                 (memory_map::kDataSegment - memory_map::kGateSegment) * 16U);
-  std::fill(gateBytes.begin(), gateBytes.end(), std::uint8_t{0});
+  memory_.zero(linearOf(memory_map::kDataSegment, 0), 0x10000U);
+  memory_.zero(linearOf(memory_map::kGateSegment, 0),
+               (memory_map::kDataSegment - memory_map::kGateSegment) * 16U);
   image.load(memory_, sectionBase(Section::Data), sectionBase(Section::Bss),
              sectionBase(Section::Gate));
 

@@ -28,6 +28,12 @@ class Memory {
 
   // Every byte 0, as at power-on.
   void clear() { pages_.zero(); }
+  // n bytes from a linear address 0 again, without touching the pages that were never written;
+  // faults when they do not all lie inside memory.
+  void zero(Linear at, std::size_t n) {
+    bytes(at, n);
+    pages_.zero(at.value(), n);
+  }
 
   std::uint8_t read8(Linear at) const { return bytes(at, 1)[0]; }
   std::uint16_t read16(Linear at) const;

@@ -42,4 +42,17 @@ void ZeroedPages::zero() {
   }
 }
 
+void ZeroedPages::zero(std::size_t offset, std::size_t n) {
+  const std::size_t page = pageSize();
+  const std::size_t end = offset + n;
+  const std::size_t first = (offset + page - 1) / page * page;  // the first whole page
+  const std::size_t last = end / page * page;                   // and the end of the last
+  if (first >= last || madvise(data_ + first, last - first, MADV_DONTNEED) != 0) {
+    std::memset(data_ + offset, 0, n);
+    return;
+  }
+  std::memset(data_ + offset, 0, first - offset);
+  std::memset(data_ + last, 0, end - last);
+}
+
 }  // namespace machine

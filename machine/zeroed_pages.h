@@ -20,6 +20,9 @@ class ZeroedPages {
   std::size_t size() const { return size_; }
   // Every byte 0 again.
   void zero();
+  // Bytes [offset, offset + n) 0 again (inside the block): the whole pages among them handed
+  // back, the rest written.
+  void zero(std::size_t offset, std::size_t n);
 
  private:
   std::uint8_t* data_ = nullptr;

@@ -1,6 +1,8 @@
 // Far pointers and the memory they reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "machine/machine.h"
 
 namespace {
@@ -69,6 +71,37 @@ TEST(Memory, NoFarPointerReachesOutsideMemory) {
   EXPECT_THROW((void)FarPtr<Record>(0xFFFF, 0xFFFA)->word, MachineFault);
   EXPECT_THROW((void)FarPtr<Record>(0x1000, 0xFFFF)->tag, MachineFault);
   EXPECT_NO_THROW((void)FarPtr<Record>(0xFFFF, 0xFFFF - sizeof(Record) + 1)->word);
+}
+
+// Zeroing a range hands whole pages back and writes the bytes at its ends: exactly the range
+// reads 0 afterwards, its neighbours as they were, and the pages given back take writes again.
+TEST(Memory, ZeroingARangeClearsExactlyIt) {
+  struct Case {
+    std::uint32_t at, n;
+  } cases[] = {
+      {0x20000, 0x10000},                // whole pages
+      {0x20001, 0x2FFE},                 // inside three pages, ends unaligned
+      {0x20FFF, 2},                      // across one page boundary
+      {0x20010, 16},                     // inside one page
+      {0x20000, 0},                      // nothing
+      {Memory::kSize - 0x1001, 0x1001},  // to the very end of memory
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.at << " " << c.n);
+    machine::Machine m;
+    const std::uint32_t from = c.at - 0x1000, to = std::min(c.at + c.n + 0x1000, Memory::kSize);
+    auto bytes = m.memory().bytes(Linear(from), to - from);
+    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0xAB});
+    m.memory().zero(Linear(c.at), c.n);
+    for (std::uint32_t i = from; i < to; ++i) {
+      const bool inside = i >= c.at && i < c.at + c.n;
+      ASSERT_EQ(m.memory().read8(Linear(i)), inside ? 0 : 0xAB) << std::hex << i;
+    }
+    m.memory().write8(Linear(c.at), 0x5A);
+    EXPECT_EQ(m.memory().read8(Linear(c.at)), 0x5A);
+  }
+  machine::Machine m;
+  EXPECT_THROW(m.memory().zero(Linear(Memory::kSize - 1), 2), MachineFault);
 }
 
 TEST(Memory, RecordsAreReadInPlaceLittleEndianWithoutGaps) {
