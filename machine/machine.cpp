@@ -26,6 +26,8 @@ Machine::~Machine() {
 }
 
 void Machine::boot() {
+  memory_.setWatch(nullptr);
+  misuse_.reset();
   memory_.clear();
   regs_ = Registers{};
   traps_.clear();
@@ -46,14 +48,17 @@ void Machine::boot() {
   }
 }
 
+// The machine's own reads and writes of a vector are not the program's: they take the linear
+// path, which the misuse checks do not watch.
 FarAddr Machine::vector(std::uint8_t number) const {
-  const FarAddr slot(memory_map::kVectorTable, static_cast<std::uint16_t>(number * 4U));
-  return memory_.load<FarAddr>(slot);
+  const Linear slot = linearOf(memory_map::kVectorTable, static_cast<std::uint16_t>(number * 4U));
+  const std::uint32_t v = memory_.read32(slot);
+  return FarAddr(static_cast<std::uint16_t>(v >> 16), static_cast<std::uint16_t>(v));
 }
 
 void Machine::setVector(std::uint8_t number, FarAddr handler) {
-  const FarAddr slot(memory_map::kVectorTable, static_cast<std::uint16_t>(number * 4U));
-  memory_.store(slot, handler);
+  const Linear slot = linearOf(memory_map::kVectorTable, static_cast<std::uint16_t>(number * 4U));
+  memory_.write32(slot, std::uint32_t{handler.segment()} << 16 | handler.offset());
 }
 
 void Machine::jumpFar(FarAddr target) {
@@ -110,7 +115,16 @@ void Machine::deliverInterrupt(std::uint8_t number) {
                        "), but the call in progress returns to " +
                        formatAddress(returnAddress.segment(), returnAddress.offset()));
   }
-  trap->run(*this);
+  if (memory_.watch() != nullptr) {
+    // What the program did since the last call is judged before the call changes anything.
+    misuse_.settle(memory_, nullptr);
+    memory_.enterCall();
+    trap->run(*this);
+    misuse_.settle(memory_, trap->name.c_str());
+    memory_.leaveCall();
+  } else {
+    trap->run(*this);
+  }
   if (regs_.cs == cs && regs_.ip == ip) [[unlikely]] {
     const Trap* still = traps_.find(at);
     throw MachineFault("the code at " + here(regs_) + " (" +
@@ -218,10 +232,20 @@ RunResult Machine::runAsProgram(const std::function<void()>& body) {
     throw MachineFault("no program is loaded");
   }
   makeCurrent();
+  // The program's accesses are watched while it runs; what it did last is judged at its end.
+  MisuseWatch* const outer = memory_.watch();
+  memory_.setWatch(misuse_.enabled() ? &misuse_ : nullptr);
+  struct Unwatch {
+    Memory& memory;
+    MisuseWatch* outer;
+    ~Unwatch() { memory.setWatch(outer); }
+  } unwatch{memory_, outer};
   try {
     body();
+    misuse_.settle(memory_, nullptr);
   } catch (const ProcessExit& exit) {
     programLoaded_ = false;
+    misuse_.settle(memory_, nullptr);
     return RunResult{true, exit.status};
   }
   return RunResult{false, 0};

@@ -14,6 +14,7 @@
 #include "machine/far_ptr.h"
 #include "machine/memory.h"
 #include "machine/memory_map.h"
+#include "machine/misuse.h"
 #include "machine/paragraphs.h"
 #include "machine/registers.h"
 #include "machine/traps.h"
@@ -69,6 +70,8 @@ class Machine {
   Registers& regs() { return regs_; }
   const Registers& regs() const { return regs_; }
   TrapTable& traps() { return traps_; }
+  // The checks for the program's own bugs (misuse.h); they watch while the program runs.
+  MisuseWatch& misuse() { return misuse_; }
   Console& console() { return console_; }
   Dos& dos() { return dos_; }
   const Dos& dos() const { return dos_; }
@@ -228,6 +231,7 @@ class Machine {
   static inline Machine* current_ = nullptr;
 
   Memory memory_;
+  MisuseWatch misuse_;
   Registers regs_;
   TrapTable traps_;
   Console console_;

@@ -10,6 +10,7 @@
 
 #include "machine/far_ptr.h"
 #include "machine/fault.h"
+#include "machine/misuse.h"
 #include "machine/zeroed_pages.h"
 
 namespace machine {
@@ -60,6 +61,13 @@ class Memory {
     if (std::size_t{at.offset()} + n > 0x10000U) [[unlikely]] {
       pastSegmentEnd(at, n);
     }
+    if (watch_ != nullptr) {
+      const std::uint32_t first = at.linear().value();
+      if (first < MisuseWatch::kVectorTableEnd || (first < watchEnd_ && first + n > watchFirst_))
+          [[unlikely]] {
+        watch_->noteAccess(*this, at, n, inCall_);
+      }
+    }
     // seg * 16 + off + n <= FFFF0h + 10000h = kSize: within its segment, an access is always
     // inside memory.
     return {base_ + at.linear().value(), n};
@@ -67,6 +75,22 @@ class Memory {
   std::span<const std::uint8_t> segmentBytes(FarAddr at, std::size_t n) const {
     return const_cast<Memory*>(this)->segmentBytes(at, n);
   }
+
+  // The misuse checks (misuse.h): while a watch is set, accesses through far pointers that touch
+  // the vector table or the watched records are handed to it. During a call (a trap runs) only
+  // the vector table is watched.
+  void setWatch(MisuseWatch* watch) {
+    watch_ = watch;
+    inCall_ = false;
+    watchFirst_ = watch != nullptr ? watch->recordsFirst().value() : 0;
+    watchEnd_ = watch != nullptr ? watch->recordsEnd().value() : 0;
+  }
+  MisuseWatch* watch() const { return watch_; }
+  void enterCall() {
+    inCall_ = true;
+    watchFirst_ = watchEnd_ = 0;
+  }
+  void leaveCall() { setWatch(watch_); }
 
   // A record of byte alignment, in place.
   template <class T>
@@ -108,6 +132,9 @@ class Memory {
 
   ZeroedPages pages_;
   std::uint8_t* base_;
+  MisuseWatch* watch_ = nullptr;
+  std::uint32_t watchFirst_ = 0, watchEnd_ = 0;  // the records watched now
+  bool inCall_ = false;
 };
 
 namespace detail {

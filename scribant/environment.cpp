@@ -54,9 +54,19 @@ Environment::Environment(machine::Machine& m, Options options)
       queue_(options_.queueCapacity),
       keyboardUi_(options_.keyboardUiEnabled) {
   installResident();
+  // The program's writes into the environment's records are misuse; its program heap is its own.
+  m.misuse().setObserver(&misuseGuide_);
+  const std::uint32_t first = machine::linearOf(block_, 0).value();
+  m.misuse().watchRecords(
+      machine::Linear(first),
+      machine::Linear(first + std::uint32_t{options_.residentParagraphs} * 16U));
 }
 
 Environment::~Environment() {
+  if (machine_.misuse().observer() == &misuseGuide_) {
+    machine_.misuse().setObserver(nullptr);
+    machine_.misuse().watchRecords(machine::Linear(), machine::Linear());
+  }
   machine_.traps().remove(entryPoint());
   machine_.residentMemory().release(heapBlock_);
   machine_.residentMemory().release(block_);
@@ -307,6 +317,7 @@ void Environment::dispatch(machine::Machine& m) {
     return;
   }
   const gate::ServiceSignature& signature = gate::kServiceTable[index];
+  misuseGuide_.calling(index);
   // One test for everything a call may need beyond the service itself.
   if (trace_.recording() || faults_.armed(index) || signature.scanning) [[unlikely]] {
     dispatchWatched(m, signature);
@@ -318,6 +329,7 @@ void Environment::dispatch(machine::Machine& m) {
   m.regs().dx = 0;
   ServiceCall call(m, signature, nullptr);
   services::kHandlers[index](*this, call);
+  m.misuse().settle(m.memory(), signature.name);  // what the service read through null pointers
   m.returnFar(signature.argBytes);
 }
 
@@ -348,6 +360,7 @@ void Environment::dispatchWatched(machine::Machine& m, const gate::ServiceSignat
   if (entry != nullptr) {
     trace_.end();
   }
+  m.misuse().settle(m.memory(), signature.name);  // in the trace after the call's entry
   m.returnFar(signature.argBytes);
 }
 

@@ -19,6 +19,7 @@
 #include "machine/machine.h"
 #include "scribant/event_queue.h"
 #include "scribant/faults.h"
+#include "scribant/misuse_guide.h"
 #include "scribant/orientation.h"
 #include "scribant/resident_heap.h"
 #include "scribant/trace.h"
@@ -130,6 +131,20 @@ class Environment {
       f(form);
     }
   }
+  template <class F>
+  void forEachForm(F&& f) const {
+    for (const auto& [id, form] : forms_) {
+      f(form);
+    }
+  }
+  template <class F>
+  void forEachWindow(F&& f) const {
+    for (const auto& [handle, window] : windows_) {
+      f(window);
+    }
+  }
+  // What the machine's misuse checks learn from the environment.
+  MisuseGuide& misuseGuide() { return misuseGuide_; }
   // The form a control record belongs to, and the control's index, found by its address.
   LoadedForm* formOfControl(FarPtr<ctlStruct> control, WORD* index);
 
@@ -194,6 +209,7 @@ class Environment {
   EventQueue queue_;
   Trace trace_;
   FaultPlan faults_;
+  MisuseGuide misuseGuide_{*this};
   device::Device* device_ = nullptr;
   bool initialised_ = false;
   bool keyboardUi_ = true;

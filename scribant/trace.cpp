@@ -53,6 +53,17 @@ void Trace::end() {
   }
 }
 
+void Trace::misuse(const std::string& line) {
+  if (!recording_) {
+    return;
+  }
+  TraceEntry entry;
+  entry.service = "misuse";
+  entry.notes.push_back(line);
+  begin(std::move(entry));
+  end();
+}
+
 std::vector<const TraceEntry*> Trace::of(const std::string& service) const {
   std::vector<const TraceEntry*> found;
   for (const TraceEntry& e : entries_) {

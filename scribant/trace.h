@@ -38,6 +38,9 @@ class Trace {
   void end();
   // A call that is not recorded still takes its number, so that the numbers count every call.
   void skip() { ++next_; }
+  // A finding of the machine's misuse checks, as an entry of its own ("misuse") whose note is
+  // the finding's line.
+  void misuse(const std::string& line);
 
   const std::vector<TraceEntry>& entries() const { return entries_; }
   void clear() { entries_.clear(); }

@@ -98,6 +98,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       o.help = true;
     } else if (args[i] == "--version") {
       o.version = true;
+    } else if (args[i] == "--strict") {
+      o.strict = true;
     } else if (args[i] == "--no-scribant") {
       o.noScribant = true;
     } else if (args[i] == "--update-golden") {
@@ -171,6 +173,11 @@ Options:
                       its resource files; may be given once for each drive. Without it, C:
                       is the current directory. A DOS path never leads out of its drive's
                       directory; a path without a drive letter is the host's, as it stands
+  --strict            make the program's first misuse a machine fault (status 125) instead
+                      of a line on standard error: a write outside a service call into the
+                      vector table or the environment's records, a read through a null far
+                      pointer, a null pointer handed to a service that reads through it
+                      (docs/machine.md)
   --no-scribant       boot with no environment resident
   --help              show this text
   --version           show the version
@@ -180,7 +187,7 @@ Exit status: the program's own (0 after a normal end; 255 when no environment is
 initialisation error's code otherwise), 2 for a bad command line or script (nothing runs),
 124 when a check line of the script fails or a pen line names a symbol that no object of the
 active form has, 125 when the simulator itself fails during the run (a snapshot or the trace
-that cannot be written, a machine fault).
+that cannot be written, a machine fault, a misuse under --strict).
 )";
 }
 

@@ -25,6 +25,7 @@ struct Options {
   // --update-golden (or LATCHET_UPDATE_GOLDEN=1 in the environment): a script's check lines
   // write their golden pictures instead of comparing with them.
   bool updateGolden = false;
+  bool strict = false;  // --strict: the program's first misuse is a machine fault
   bool help = false;
   bool version = false;
 };

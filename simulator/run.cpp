@@ -116,6 +116,18 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
 
   machine::Machine m(machine::Console::Mode::HostStdout);
   m.boot();
+  // The program's misuse: a line on standard error each (kept until a terminal view is gone),
+  // or under --strict a machine fault at the first.
+  m.misuse().setStrict(o.strict);
+  std::vector<std::string> heldMisuse;
+  bool holdMisuse = false;
+  m.misuse().setOutput([&](const std::string& line) {
+    if (holdMisuse) {
+      heldMisuse.push_back(line);
+    } else {
+      fail(line, 0);
+    }
+  });
   for (const auto& [letter, directory] : drives) {
     m.dos().drives().map(letter, directory);
   }
@@ -166,6 +178,7 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     env->attach(attached);
     if (opened.drawsOnTerminal) {
       m.console().setMode(machine::Console::Mode::Capture);  // shown when the view is gone
+      holdMisuse = true;
     }
   }
   m.loadProgram({path});
@@ -202,6 +215,10 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     for (const std::string& reason : opened.reasons) {
       fail(reason, 0);
     }
+  }
+  holdMisuse = false;
+  for (const std::string& line : heldMisuse) {
+    fail(line, 0);
   }
   if (!stopped.empty()) {
     return fail(stopped, stoppedStatus);

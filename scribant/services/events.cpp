@@ -83,6 +83,7 @@ void EVTGETEVENT(Environment& env, ServiceCall& call) {
     call.note("no more input");
   }
   out.set(event);
+  env.misuseGuide().handedOut(event);
   call.note([&] { return describeEvent(event); });
   call.writeError(0);
 }

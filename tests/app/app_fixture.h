@@ -50,6 +50,7 @@ class AppTest : public ::testing::Test {
             scribant::Options options = {}) {
     env.reset();
     m.boot();
+    m.misuse().setStrict(true);  // the project's own code makes no misuse
     m.dos().drives().map('C', drive.string());
     env = std::make_unique<scribant::Environment>(m, options);
     m.loadProgram(args);

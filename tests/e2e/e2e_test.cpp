@@ -50,7 +50,8 @@ std::vector<std::string> environmentWithoutDisplay() {
   return out;
 }
 
-// Runs program with args in directory cwd, its standard input empty and its output in files
+// Runs program with args in directory cwd, strict (the project's own program makes no misuse),
+// its standard input empty and its output in files
 // (so the default device is none: there is neither display nor terminal).
 Outcome run(const fs::path& program, const std::vector<std::string>& args, const fs::path& cwd) {
   const fs::path out = cwd / "stdout.txt";
@@ -61,7 +62,7 @@ Outcome run(const fs::path& program, const std::vector<std::string>& args, const
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> all{program.string()};
+  std::vector<std::string> all{program.string(), "--strict"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) {

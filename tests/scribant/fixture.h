@@ -77,6 +77,7 @@ class EnvironmentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m.boot();
+    m.misuse().setStrict(true);  // the project's own code makes no misuse
     env = std::make_unique<scribant::Environment>(m, options());
     m.loadProgram({"C:\\TEST.EXE"});
     program([] { ASSERT_EQ(PADINITIALIZE(), 0); });

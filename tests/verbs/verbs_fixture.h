@@ -74,6 +74,7 @@ class VerbsTest : public ::testing::Test {
 
   void start() {
     m.boot();
+    m.misuse().setStrict(true);  // the project's own code makes no misuse
     env = std::make_unique<scribant::Environment>(m, options());
     m.loadProgram({"C:\\TEST.EXE"});
     program([] { ASSERT_EQ(PADINITIALIZE(), 0); });
