@@ -259,7 +259,16 @@ std::optional<device::Input> Environment::nextInput(ServiceCall* call) {
     return std::nullopt;
   }
   device_->displayChanged();
-  std::optional<device::Input> input = device_->next();
+  std::optional<device::Input> input;
+  {
+    // The call waits while the device is asked, also when asking throws.
+    struct Waiting {
+      ServiceCall*& call;
+      ~Waiting() { call = nullptr; }
+    } waiting{waiting_};
+    waiting_ = call;
+    input = device_->next();
+  }
   if (!input || input->kind == device::Input::Kind::Key) {
     return input;
   }
@@ -292,6 +301,12 @@ std::optional<device::Input> Environment::nextInput(ServiceCall* call) {
   input->x = static_cast<std::int16_t>(given.x);
   input->y = static_cast<std::int16_t>(given.y);
   return input;
+}
+
+void Environment::noteWhileWaiting(const std::function<std::string()>& make) {
+  if (waiting_ != nullptr) {
+    waiting_->note(make);
+  }
 }
 
 void Environment::unknownService(machine::Machine& m, WORD number) {

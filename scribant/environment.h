@@ -179,6 +179,9 @@ class Environment {
   // by the display orientation and from there by the overlay orientation. The call, if given, notes
   // in the trace where that moved the point.
   std::optional<device::Input> nextInput(ServiceCall* call = nullptr);
+  // While the device is asked for input, a note for the trace of the call that waits for it, if
+  // that call is traced (a script's pen line by symbol says where it found the object).
+  void noteWhileWaiting(const std::function<std::string()>& make);
 
   // The orientations of the display and of the overlay (landscape at power-on). Setting the
   // display's lays out the display memory and the display window for it; the picture's bytes
@@ -211,6 +214,7 @@ class Environment {
   FaultPlan faults_;
   MisuseGuide misuseGuide_{*this};
   device::Device* device_ = nullptr;
+  ServiceCall* waiting_ = nullptr;  // the call that waits for the device's input, meanwhile
   bool initialised_ = false;
   bool keyboardUi_ = true;
   WORD activeWindow_ = kDisplayWindow;

@@ -162,10 +162,7 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     }
     if (auto* player = dynamic_cast<device::ScriptPlayer*>(opened.device.get())) {
       // A script's pen lines may name objects of the active form by symbol.
-      player->locateWith([&environment = *env](const std::string& symbol) {
-        const scribant::SymbolLookup found = scribant::locateSymbol(environment, symbol);
-        return device::SymbolPlace{found.found, found.centre.x, found.centre.y, found.text};
-      });
+      player->locateWith(scribant::symbolLocator(*env));
     }
     device::Device* attached = opened.device.get();
     if (recordFile) {

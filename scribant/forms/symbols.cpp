@@ -214,4 +214,14 @@ SymbolLookup locateSymbol(const Environment& env, std::string_view symbol) {
       true, centre, what + ", centre " + std::to_string(centre.x) + "," + std::to_string(centre.y)};
 }
 
+device::SymbolLocator symbolLocator(Environment& env) {
+  return [&env](const std::string& symbol) {
+    const SymbolLookup found = locateSymbol(env, symbol);
+    if (found.found) {
+      env.noteWhileWaiting([&] { return symbol + ": " + found.text; });
+    }
+    return device::SymbolPlace{found.found, found.centre.x, found.centre.y, found.text};
+  };
+}
+
 }  // namespace scribant

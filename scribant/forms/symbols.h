@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "device/script_player.h"
 #include "scribant/environment.h"
 #include "scribant/orientation.h"
 
@@ -23,5 +24,9 @@ struct SymbolLookup {
 };
 
 SymbolLookup locateSymbol(const Environment& env, std::string_view symbol);
+
+// A script player's locator of the environment's objects: each symbol found is noted in the
+// trace of the call that waits for the pen line's input.
+device::SymbolLocator symbolLocator(Environment& env);
 
 }  // namespace scribant

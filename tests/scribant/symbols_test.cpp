@@ -109,10 +109,7 @@ TEST_F(Symbols, AScriptTapsTheObjectItNames) {
   ASSERT_NE(open(SYMBOLS_RSC), 0);
   show(Objects_FRM);
   play("tap Ok_BTN");
-  player->locateWith([this](const std::string& symbol) {
-    const scribant::SymbolLookup found = locateSymbol(*env, symbol);
-    return device::SymbolPlace{found.found, found.centre.x, found.centre.y, found.text};
-  });
+  player->locateWith(scribant::symbolLocator(*env));
   // The program's loop: the pen down, the control's enter event, the pen up, its select event.
   WORD selected = 0;
   for (int i = 0; i < 4 && selected == 0; ++i) {
@@ -124,6 +121,12 @@ TEST_F(Symbols, AScriptTapsTheObjectItNames) {
     }
   }
   EXPECT_EQ(selected, Ok_BTN);
+  // The call that took the pen down says where the symbol led.
+  const auto takes = env->trace().of("EVTGETEVENT");
+  ASSERT_FALSE(takes.empty());
+  EXPECT_TRUE(
+      takes.front()->hasNote("Ok_BTN: control 0x7001 of form Objects_FRM (0x7000), centre 110,115"))
+      << takes.front()->line();
 }
 
 }  // namespace
