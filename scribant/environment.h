@@ -64,6 +64,14 @@ struct ListTracking {
   bool onScrollBar = false;
 };
 
+// A notice on the display that waits for an answer: its title, its message and its buttons'
+// boxes on the picture.
+struct ShownNotice {
+  std::string title;
+  std::string message;
+  std::vector<Box> buttons;
+};
+
 // What the display memory at A000:0000 shows now, as an image of the picture's size.
 device::DisplayImage displayImageOf(const machine::Machine& m);
 
@@ -105,6 +113,8 @@ class Environment {
   const Window* window(WORD handle) const;
   std::size_t openResourceFiles() const { return files_.size(); }
   std::uint32_t callsOf(WORD service) const;
+  // The notice waiting for an answer, if one is shown now.
+  const std::optional<ShownNotice>& notice() const { return notice_; }
 
   // The display memory at A000:0000 as an image.
   device::DisplayImage displayImage() const;
@@ -120,6 +130,7 @@ class Environment {
   void setPattern(const PATTERNTYPE& p) { pattern_ = p; }
   std::optional<Tracking>& tracking() { return tracking_; }
   std::optional<ListTracking>& listTracking() { return listTracking_; }
+  void setNotice(std::optional<ShownNotice> notice) { notice_ = std::move(notice); }
   const std::optional<ListTracking>& listTracking() const { return listTracking_; }
 
   Window* window(WORD handle);
@@ -225,6 +236,7 @@ class Environment {
   PATTERNTYPE pattern_{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
   std::optional<Tracking> tracking_;
   std::optional<ListTracking> listTracking_;
+  std::optional<ShownNotice> notice_;
   std::map<WORD, Window> windows_;
   std::map<FORMID, LoadedForm> forms_;
   WORD nextWindow_ = kDisplayWindow;  // the display window is made first

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <set>
 
+#include "device/gremlins.h"
 #include "device/window/window_device.h"
+#include "simulator/horde.h"
 
 namespace simulator {
 
@@ -78,6 +80,39 @@ std::string addDrive(const std::string& spec, std::vector<std::pair<char, std::s
   return {};
 }
 
+// Options that cannot go together with --gremlins or --horde, or a plan they refuse: the
+// problem, or empty.
+std::string inputConflict(const Options& o) {
+  std::string problem;
+  if (o.gremlins && !device::parseGremlinPlan(*o.gremlins, &problem)) {
+    return "--gremlins " + *o.gremlins + ": " + problem;
+  }
+  if (o.horde && !parseHordePlan(*o.horde, &problem)) {
+    return "--horde " + *o.horde + ": " + problem;
+  }
+  if (o.gremlins && o.script) {
+    return "--gremlins plays instead of a script: give --script or --gremlins, not both";
+  }
+  if (o.gremlins && o.device) {
+    return "--gremlins is the device: give no --device with it";
+  }
+  if (o.horde) {
+    const std::pair<bool, const char*> alone[] = {
+        {o.script.has_value(), "--script"}, {o.gremlins.has_value(), "--gremlins"},
+        {o.device.has_value(), "--device"}, {o.record.has_value(), "--record"},
+        {o.snap.has_value(), "--snap"},     {o.trace.has_value(), "--trace"},
+        {o.noScribant, "--no-scribant"},
+    };
+    for (const auto& [given, name] : alone) {
+      if (given) {
+        return std::string("--horde runs many seeds and writes the script of a failure; ") + name +
+               " is for one run (give it with the --script the horde writes)";
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -109,7 +144,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                takeValue(args, i, "--trace", o.trace, error) ||
                takeValue(args, i, "--device", o.device, error) ||
                takeValue(args, i, "--record", o.record, error) ||
-               takeValue(args, i, "--look", o.look, error)) {
+               takeValue(args, i, "--look", o.look, error) ||
+               takeValue(args, i, "--gremlins", o.gremlins, error) ||
+               takeValue(args, i, "--horde", o.horde, error)) {
     } else if (std::optional<std::string> scale; takeValue(args, i, "--scale", scale, error)) {
       if (scale && error.empty()) {
         const bool digits =
@@ -137,6 +174,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   if (error.empty() && o.snap && !endsWithPng(*o.snap)) {
     error = "--snap " + *o.snap + ": the picture's file name must end in .png";
   }
+  if (error.empty()) {
+    error = inputConflict(o);
+  }
   oneOf("--device", o.device, {"window", "terminal", "headless"}, error);
   oneOf("--look", o.look, {"panel", "classic"}, error);
   return parsed;
@@ -158,6 +198,15 @@ Options:
   --script FILE       play FILE as the pen and keyboard input (the headless device); the
                       script language is described in docs/script.md
   --device NAME       window, terminal or headless, instead of the choice above
+  --gremlins SEED[:EVENTS]
+                      play EVENTS (1000 if left out) seeded random pen and key inputs,
+                      mostly on the active form's controls, fields and lists, instead of a
+                      script; the same seed gives the same run (docs/gremlins.md)
+  --horde FIRST..LAST[:EVENTS]
+                      gremlin runs of the seeds FIRST to LAST, the machine booted afresh for
+                      each, until one fails (a machine fault, the error notice, a status
+                      other than 0); writes the input that led there as a script and shrinks
+                      it to a short one that still fails; then a summary
   --record FILE       write the pen and key input given, as a script that --script replays
   --scale N           the window's scale, 1 to 16 (by default the largest that fits)
   --look NAME         the window's colours: panel (black on the panel's grey-green, the
@@ -187,7 +236,8 @@ Exit status: the program's own (0 after a normal end; 255 when no environment is
 initialisation error's code otherwise), 2 for a bad command line or script (nothing runs),
 124 when a check line of the script fails or a pen line names a symbol that no object of the
 active form has, 125 when the simulator itself fails during the run (a snapshot or the trace
-that cannot be written, a machine fault, a misuse under --strict).
+that cannot be written, a machine fault, a misuse under --strict). A horde: 0 when no seed
+failed, 1 when one did.
 )";
 }
 

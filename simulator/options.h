@@ -15,6 +15,10 @@ struct Options {
   std::optional<std::string> trace;   // --trace FILE, "-" for standard error
   std::vector<std::string> faults;    // --fail SERVICE=CODE[@N], in order
   std::optional<std::string> device;  // --device window|terminal|headless; else the default rule
+  // --gremlins SEED[:EVENTS]: seeded random pen and key input instead of a script.
+  std::optional<std::string> gremlins;
+  // --horde FIRST..LAST[:EVENTS]: gremlin runs of those seeds, until one fails.
+  std::optional<std::string> horde;
   std::optional<std::string> record;  // --record FILE: the input given, as a script
   int scale = 0;                      // --scale N: the window's scale; 0: the largest that fits
   std::optional<std::string> look;    // --look panel|classic: the window's colours

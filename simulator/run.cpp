@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "device/gremlins.h"
 #include "device/png.h"
 #include "device/recorder.h"
 #include "device/replace_file.h"
@@ -18,6 +19,8 @@
 #include "scribant/environment.h"
 #include "scribant/forms/symbols.h"
 #include "simulator/devices.h"
+#include "simulator/gremlin_view.h"
+#include "simulator/horde.h"
 #include "simulator/trace_file.h"
 
 namespace simulator {
@@ -88,6 +91,22 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     std::error_code ec;
     drives.emplace_back('C', std::filesystem::current_path(ec).string());
   }
+  if (o.horde) {
+    std::string problem;
+    RunSetup setup;
+    setup.entry = entry;
+    setup.path = path;
+    setup.appName = appName;
+    setup.drives = drives;
+    setup.faults = o.faults;
+    for (const std::string& fault : o.faults) {
+      setup.replayOptions += " --fail " + fault;
+    }
+    for (const auto& [letter, directory] : o.drives) {
+      setup.replayOptions += " --drive " + std::string(1, letter) + "=" + directory;
+    }
+    return runHorde(*parseHordePlan(*o.horde, &problem), setup, std::cout);
+  }
   // The picture of the end gets its file now, so that a name that cannot be written is
   // refused before the run; it is put in place when the program has ended.
   std::unique_ptr<device::ReplacingFile> snapFile;
@@ -141,8 +160,15 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     if (traceFile) {
       env->trace().setSink([&traceFile](const std::string& line) { traceFile->write(line); });
     }
-    opened = openDevice(
-        o, script, [&m] { return scribant::displayImageOf(m); }, appName);
+    if (o.gremlins) {
+      std::string problem;
+      opened.device = std::make_unique<device::GremlinDevice>(
+          *device::parseGremlinPlan(*o.gremlins, &problem), [&env] { return gremlinView(*env); });
+      opened.name = "gremlins";
+    } else {
+      opened = openDevice(
+          o, script, [&m] { return scribant::displayImageOf(m); }, appName);
+    }
     if (!opened.drawsOnTerminal) {
       for (const std::string& reason : opened.reasons) {
         fail(reason, 0);

@@ -189,7 +189,16 @@ void WINDISPLAYNOTICE(Environment& env, ServiceCall& call) {
   }
   const Screen::Saved under = screen.save(Screen::frameBox(Screen::kPopupFrame, l.box));
   draw(screen, l, title, buttons);
-  const WORD chosen = answer(env, call, screen, l);
+  WORD chosen = 0;
+  {
+    // Shown while it waits, also to a device that chooses its input by what is shown.
+    struct Shown {
+      Environment& env;
+      ~Shown() { env.setNotice(std::nullopt); }
+    } shown{env};
+    env.setNotice(ShownNotice{title, message, l.buttons});
+    chosen = answer(env, call, screen, l);
+  }
   screen.restore(under);
   if (chosen == 0) {
     call.note("input ended before an answer");

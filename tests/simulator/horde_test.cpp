@@ -1,0 +1,165 @@
+// --gremlins and --horde on the lock application, through the simulator's command line: the
+// same seed gives the same run byte for byte; a horde finds a planted failure, writes the input
+// that led there and a shrunk script, both of which replay to the same failure; the summary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "app/latchet.h"
+#include "simulator/horde.h"
+#include "simulator/options.h"
+#include "simulator/run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TempDir;
+
+// Runs the lock application with the options in dir as the current directory; the status, and
+// what went to standard output.
+struct Ran {
+  int status = -1;
+  std::string out;
+};
+
+class Gremlins : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    before_ = fs::current_path();
+    fs::current_path(dir.path());
+  }
+  void TearDown() override { fs::current_path(before_); }
+
+  Ran run(const std::vector<std::string>& args) {
+    const simulator::ParsedOptions parsed = simulator::parseOptions(args);
+    EXPECT_EQ(parsed.error, "");
+    std::ostringstream captured;
+    std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+    Ran ran;
+    ran.status = simulator::run(parsed.options, &latchet::main, LATCHET_RSC, "latchet");
+    std::cout.rdbuf(old);
+    ran.out = captured.str();
+    return ran;
+  }
+
+  // The lines of a service in a trace file.
+  static std::vector<std::string> linesOf(const std::string& trace, const std::string& service) {
+    std::istringstream in(TempDir::read(trace));
+    std::vector<std::string> found;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find(" " + service + "(") != std::string::npos) {
+        found.push_back(line);
+      }
+    }
+    return found;
+  }
+
+  TempDir dir;
+
+ private:
+  fs::path before_;
+};
+
+TEST_F(Gremlins, TheSameSeedGivesTheSameRunByteForByte) {
+  for (const char* seed : {"5:400", "6:400"}) {
+    const std::string name = std::string(seed).substr(0, 1);
+    ASSERT_EQ(
+        run({"--gremlins", seed, "--trace", name + "a.trace", "--snap", name + "a.png"}).status, 0);
+    ASSERT_EQ(
+        run({"--gremlins", seed, "--trace", name + "b.trace", "--snap", name + "b.png"}).status, 0);
+    EXPECT_EQ(TempDir::read(name + "a.trace"), TempDir::read(name + "b.trace")) << seed;
+    EXPECT_EQ(TempDir::read(name + "a.png"), TempDir::read(name + "b.png")) << seed;
+    EXPECT_GE(linesOf(name + "a.trace", "EVTGETEVENT").size(), 5U);
+  }
+  EXPECT_NE(TempDir::read("5a.trace"), TempDir::read("6a.trace"));
+}
+
+TEST_F(Gremlins, ARecordOfAGremlinRunReplaysIt) {
+  ASSERT_EQ(run({"--gremlins", "11:300", "--trace", "g.trace", "--record", "g.script"}).status, 0);
+  ASSERT_EQ(run({"--script", "g.script", "--trace", "s.trace"}).status, 0);
+  EXPECT_EQ(TempDir::read("g.trace"), TempDir::read("s.trace"));
+}
+
+TEST_F(Gremlins, AHordeFindsAPlantedFailureAndShrinksItsScript) {
+  // The 20th default handling of an event fails: the error notice comes once the gremlins have
+  // given some 16 inputs.
+  const std::string fault = "FRMHANDLEEVENT=1100@20";
+  const Ran ran = run({"--horde", "1..40:300", "--fail", fault});
+  ASSERT_EQ(ran.status, simulator::kHordeFailed) << ran.out;
+  const std::string notice = "an error notice: \"Scribant! Error 1100\"";
+  EXPECT_NE(ran.out.find("failures: seed "), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(notice), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("forms visited: 1: Latchet_FRM"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("WINDISPLAYNOTICE 1"), std::string::npos) << ran.out;
+
+  std::vector<fs::path> full, shrunk;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    (name.ends_with(".min.script") ? shrunk : full).push_back(entry.path());
+  }
+  ASSERT_EQ(full.size(), 1U);
+  ASSERT_EQ(shrunk.size(), 1U);
+  EXPECT_EQ(full[0].filename().string().rfind("latchet-gremlins-", 0), 0U);
+  const std::string shrunkText = TempDir::read(shrunk[0].string());
+  EXPECT_NE(shrunkText.find("--fail " + fault), std::string::npos) << shrunkText;
+  EXPECT_LT(shrunkText.size(), TempDir::read(full[0].string()).size());
+
+  // Both scripts replay to the same failure; the shrunk one has no input to spare.
+  for (const fs::path& script : {full[0], shrunk[0]}) {
+    run({"--script", script.string(), "--fail", fault, "--trace", "replay.trace"});
+    const auto notices = linesOf("replay.trace", "WINDISPLAYNOTICE");
+    ASSERT_EQ(notices.size(), 1U) << script;
+    EXPECT_NE(notices[0].find("\"Scribant! Error 1100\""), std::string::npos) << notices[0];
+  }
+  const auto inputs = linesOf("replay.trace", "EVTGETEVENT").size();
+  EXPECT_LE(inputs, 20U);  // no more than the events that make the 20 calls
+}
+
+TEST_F(Gremlins, AHordeWithoutAFailureSaysWhatItDid) {
+  const Ran ran = run({"--horde", "1..6:200"});
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  for (const char* line :
+       {"latchet: the horde of seeds 1..6, 200 events a seed\n", "seeds: 6 run (1..6), 0 failed\n",
+        "forms visited: 1: Latchet_FRM\n", "failures: none\n"}) {
+    EXPECT_NE(ran.out.find(line), std::string::npos) << line << "\n" << ran.out;
+  }
+  // Every seed started the application once, and the events given are counted.
+  EXPECT_NE(ran.out.find("PADINITIALIZE 6"), std::string::npos) << ran.out;
+  const std::size_t at = ran.out.find("events: ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GT(std::stoul(ran.out.substr(at + 8)), 6U);
+  EXPECT_TRUE(fs::is_empty(dir.path()));  // no script written
+}
+
+TEST_F(Gremlins, AFailureInStartUpIsFoundWithNoInput) {
+  const Ran ran = run({"--horde", "1..3", "--fail", "RSCOPENRESOURCEFILE=1101"});
+  ASSERT_EQ(ran.status, simulator::kHordeFailed) << ran.out;
+  EXPECT_NE(ran.out.find("seeds: 1 run, 1 failed"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("after 0 events"), std::string::npos) << ran.out;
+}
+
+TEST(GremlinOptions, ThatCannotGoTogetherAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string phrase;
+  } cases[] = {
+      {{"--gremlins", "x"}, "--gremlins x: the seed must be"},
+      {{"--horde", "3..1"}, "--horde 3..1: the last seed comes before the first"},
+      {{"--gremlins", "1", "--script", "a.script"}, "not both"},
+      {{"--gremlins", "1", "--device", "window"}, "give no --device"},
+      {{"--horde", "1..2", "--gremlins", "1"}, "--gremlins is for one run"},
+      {{"--horde", "1..2", "--trace", "t"}, "--trace is for one run"},
+      {{"--horde", "1..2", "--snap", "a.png"}, "--snap is for one run"},
+      {{"--horde", "1..2", "--record", "r"}, "--record is for one run"},
+      {{"--gremlins", "1", "--gremlins", "2"}, "given twice"},
+  };
+  for (const Case& c : cases) {
+    const simulator::ParsedOptions parsed = simulator::parseOptions(c.args);
+    EXPECT_NE(parsed.error.find(c.phrase), std::string::npos) << c.args[0] << ": " << parsed.error;
+  }
+}
+
+}  // namespace
