@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -180,6 +181,9 @@ RunOutcome runOnce(machine::Machine& m, const RunSetup& setup, const DeviceMaker
   RunOutcome out;
   m.boot();
   m.console().clear();
+  m.misuse().setStrict(setup.strict);
+  m.misuse().setOutput(setup.misuse ? setup.misuse
+                                    : [](const std::string& line) { std::cerr << line << "\n"; });
   for (const auto& [letter, directory] : setup.drives) {
     m.dos().drives().map(letter, directory);
   }
@@ -387,10 +391,13 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
     }
     begin = end;
   }
+  // The replays say nothing of the program's misuse: the run that failed has said it.
+  RunSetup quiet = setup;
+  quiet.misuse = [](const std::string&) {};
   const auto fails = [&](const Units& candidate) {
     const std::string text = scriptOf(inputsOf(failed.inputs, candidate), "shrinking");
     device::Script script = device::scriptFromText(text, stem);
-    const RunOutcome replay = runOnce(m, setup, [&script](scribant::Environment& env) {
+    const RunOutcome replay = runOnce(m, quiet, [&script](scribant::Environment& env) {
       return std::make_unique<device::ScriptPlayer>(std::move(script),
                                                     [&env] { return env.displayImage(); });
     });

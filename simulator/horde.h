@@ -1,6 +1,7 @@
 // The horde: gremlin runs of many seeds in one process, the machine booted afresh for each,
 // until one fails. A seed fails when the machine faults, when the program shows the error
-// notice (titled "Warning"), when it ends with a status other than 0, or when the simulator
+// notice (titled "Warning"), when it misuses memory under --strict (a machine fault then), when
+// it ends with a status other than 0, or when the simulator
 // stops the run. The inputs that led there are written as a script that --script replays, and
 // that script is shrunk by delta debugging (whole gestures at a time: a tap, a drag, a press,
 // a key) to a short one that still fails the same way. At the end a summary: the seeds run, the
@@ -42,6 +43,9 @@ struct RunSetup {
   std::vector<std::pair<char, std::string>> drives;
   std::vector<std::string> faults;  // --fail specs, already checked
   std::string replayOptions;        // what a replay of a script needs: " --fail X --drive Y"
+  bool strict = false;              // the program's first misuse is a machine fault
+  // Where the program's misuse lines go (standard error when empty).
+  std::function<void(const std::string&)> misuse;
 };
 
 // One run of the program on a machine booted afresh.

@@ -99,6 +99,10 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     setup.appName = appName;
     setup.drives = drives;
     setup.faults = o.faults;
+    setup.strict = o.strict;
+    if (o.strict) {
+      setup.replayOptions += " --strict";
+    }
     for (const std::string& fault : o.faults) {
       setup.replayOptions += " --fail " + fault;
     }
