@@ -155,6 +155,30 @@ class Child {
   std::optional<int> status_;
 };
 
+// How many times the process's threads have gone to sleep and been woken so far (voluntary
+// context switches). A process that blocks until there is input does not add to it while
+// nothing comes; one that polls does, at every turn.
+inline long wakeups(pid_t pid) {
+  long total = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream status(slurp(task.path() / "status"));
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+        total += std::stol(line.substr(line.find(':') + 1));
+      }
+    }
+  }
+  return total;
+}
+
+// The wakeups of the process over a short while of no input.
+inline long wakeupsWhileIdle(pid_t pid) {
+  const long before = wakeups(pid);
+  std::this_thread::sleep_for(milliseconds(500));
+  return wakeups(pid) - before;
+}
+
 // Runs a command to its end; its status and standard output.
 struct Ran {
   int status = -1;

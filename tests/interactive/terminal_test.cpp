@@ -29,6 +29,15 @@ struct Session {
              "cd '" + dir.path().string() + "' && '" + std::string(LATCHET) + "' " + args +
                  "; echo \"latchet ended: $?\"; exec sleep 100000") {}
 
+  // The process of latchet: the child of the pane's shell.
+  pid_t pid() const {
+    const std::string shell = trimmed(tmux.run({"display-message", "-p", "#{pane_pid}"}).out);
+    std::istringstream children(slurp("/proc/" + shell + "/task/" + shell + "/children"));
+    pid_t child = 0;
+    children >> child;
+    return child;
+  }
+
   bool shows(const std::string& text, milliseconds patience = kPatience) const {
     return waitFor([&] { return tmux.text().find(text) != std::string::npos; }, patience);
   }
@@ -85,6 +94,10 @@ TEST(Terminal, ATapOnTheLockButtonInvertsItOnTheTerminalsScreen) {
   const Cell frameTop = layout->cellOf(Point{320, kLockTop - 1});
   ASSERT_TRUE(waitFor([&] { return s.at(frameTop) != U' '; })) << s.tmux.text();
   EXPECT_EQ(s.fullCellsIn(*layout, kLockLeft, kLockTop, kLockRight, kLockBottom), 0);
+  // Left alone, the view waits on the terminal: it wakes no more (a poll would, every turn).
+  const pid_t latchet = s.pid();
+  ASSERT_GT(latchet, 0);
+  EXPECT_LE(wakeupsWhileIdle(latchet), 2);
 
   const Cell lock = layout->cellOf(Point{320, 200});
   s.mouse(lock, true);

@@ -89,6 +89,8 @@ TEST(Window, TapTheLockButtonTakePicturesAndCloseTheWindow) {
   x.xdotool({"mousemove", "--window", window, "10", "10"});
   x.xdotool({"key", "F12"});
   expectSamePicture(nthPicture(latchet, dir.path(), 1), golden("start.png"));
+  // Left alone, the window waits on the X server: it wakes no more (a poll would, every turn).
+  EXPECT_LE(wakeupsWhileIdle(latchet.pid()), 2);
 
   // The lock button's middle, 320,200 on the display, is 640,400 in the window at scale 2.
   x.xdotool({"mousemove", "--window", window, "640", "400", "click", "1"});
