@@ -16,7 +16,7 @@ if(different)
   file(READ "${EXPECTED}" want HEX)
   message(FATAL_ERROR "${saved} is not as expected:\n  got  ${got}\n  want ${want}")
 endif()
-execute_process(COMMAND "${NOTEPAD}" --script "${SCRIPT}" --drive "C=${DRIVE}"
+execute_process(COMMAND "${NOTEPAD}" --strict --script "${SCRIPT}" --drive "C=${DRIVE}"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the note pad ended with status ${status}:\n${out}${err}")
