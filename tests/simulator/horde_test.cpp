@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 #include "app/latchet.h"
+#include "gate/services.h"
+#include "machine/program.h"
 #include "simulator/horde.h"
 #include "simulator/options.h"
 #include "simulator/run.h"
@@ -139,6 +142,64 @@ TEST_F(Gremlins, AFailureInStartUpIsFoundWithNoInput) {
   ASSERT_EQ(ran.status, simulator::kHordeFailed) << ran.out;
   EXPECT_NE(ran.out.find("seeds: 1 run, 1 failed"), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find("after 0 events"), std::string::npos) << ran.out;
+}
+
+// A program with a bug: at the third pen down it writes a word into the interrupt vector table.
+std::int16_t writesAtTheThirdDown(std::int16_t, FarPtr<FarPtr<char>>) {
+  if (PADINITIALIZE() != 0) {
+    return 10;
+  }
+  machine::Local<EVENTTYPE> event;
+  machine::Local<WORD> error(0);
+  int downs = 0;
+  for (;;) {
+    EVTGETEVENT(event.far(), error.far());
+    const EVENTTYPE e = event.get();
+    if (e.eType == appStopEvent) {
+      break;
+    }
+    if (e.eType == penDownEvent && ++downs == 3) {
+      FarPtr<WORD>(0, 0x0200).set(0x1234);
+    }
+  }
+  PADTERMINATE();
+  return 0;
+}
+
+TEST_F(Gremlins, UnderStrictAMisuseIsAFailureShrunkToTheInputsItNeeds) {
+  const auto horde = [](const std::vector<std::string>& args) {
+    const simulator::ParsedOptions parsed = simulator::parseOptions(args);
+    std::ostringstream out, err;
+    std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+    const int status = simulator::run(parsed.options, &writesAtTheThirdDown, "BUGGY.EXE", "buggy");
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    return std::tuple{status, out.str(), err.str()};
+  };
+  // Without --strict the misuse is a line on standard error and no seed fails.
+  const auto [lax, laxOut, laxErr] = horde({"--horde", "1..2:60"});
+  EXPECT_EQ(lax, 0) << laxOut;
+  EXPECT_NE(laxErr.find("misuse"), std::string::npos) << laxErr;
+
+  const auto [status, out, err] = horde({"--horde", "1..2:60", "--strict"});
+  ASSERT_EQ(status, simulator::kHordeFailed) << out << err;
+  EXPECT_NE(out.find("failures: seed 1, after "), std::string::npos) << out;
+  EXPECT_NE(out.find("the machine stopped: "), std::string::npos) << out;
+  const std::string shrunk = TempDir::read(dir / "buggy-gremlins-1.min.script");
+  EXPECT_NE(shrunk.find("--strict"), std::string::npos) << shrunk;
+  // Three pen downs and nothing else: each other input can go, none of these three.
+  std::istringstream lines(shrunk);
+  std::size_t downs = 0, others = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("down ", 0) == 0) {
+      ++downs;
+    } else if (line.rfind("key ", 0) == 0 || line.rfind("tap ", 0) == 0) {
+      ++others;
+    }
+  }
+  EXPECT_EQ(downs, 3U) << shrunk;
+  EXPECT_EQ(others, 0U) << shrunk;
 }
 
 TEST(GremlinOptions, ThatCannotGoTogetherAreRefused) {
