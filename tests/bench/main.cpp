@@ -113,28 +113,35 @@ std::string targetText(const Row& row) {
   return std::string(row.kind == Row::AtMost ? "<= " : ">= ") + format(row.unit, row.target);
 }
 
-// Prints the table; the number of targets missed.
+// Prints the table; the number of targets missed. A row whose benchmark was not run (left out
+// by --benchmark_filter) is shown as such and neither met nor missed; one that ended in an
+// error is missed.
 int printTable(const Collector& results) {
   int missed = 0;
+  int met = 0;
   std::printf("\n%-74s %-14s %-14s %s\n", "Row", "Target", "Measured", "Result");
   for (const Row& row : kRows) {
     const Collector::Result* r = results.find(row.benchmark);
     std::string measured = "not run";
-    std::string verdict = "FAIL";
+    std::string verdict = "-";
     if (r != nullptr && !r->error.empty()) {
       measured = "error";
+      verdict = "FAIL";
     } else if (r != nullptr && r->counters.count(row.counter) != 0) {
       const double v = r->counters.at(row.counter);
       measured = format(row.unit, v);
-      const bool met = row.kind == Row::AtMost ? v <= row.target : v >= row.target;
-      verdict = met ? "pass" : "FAIL";
+      const bool ok = row.kind == Row::AtMost ? v <= row.target : v >= row.target;
+      verdict = ok ? "pass" : "FAIL";
+    } else if (r != nullptr) {
+      measured = "no figure";
+      verdict = "FAIL";
     }
-    missed += verdict == "pass" ? 0 : 1;
+    missed += verdict == "FAIL" ? 1 : 0;
+    met += verdict == "pass" ? 1 : 0;
     std::printf("%-74s %-14s %-14s %s\n", row.what, targetText(row).c_str(), measured.c_str(),
                 verdict.c_str());
   }
-  std::printf("\n%d of %zu targets met.\n", static_cast<int>(std::size(kRows)) - missed,
-              std::size(kRows));
+  std::printf("\n%d of %d targets measured met.\n", met, met + missed);
   return missed;
 }
 
