@@ -129,13 +129,24 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       return fail(e.what(), kUsageError);
     }
   }
-  std::unique_ptr<std::ofstream> recordFile;
-  if (o.record && !o.noScribant) {
-    recordFile = std::make_unique<std::ofstream>(*o.record);
-    if (!*recordFile) {
-      return fail("--record: cannot write " + *o.record + ": " + std::strerror(errno), kUsageError);
+  // The record's file is checked before the run, but emptied only once a device is open to
+  // record from: a run refused before that leaves a file that was there as it was.
+  const bool recording = o.record && !o.noScribant;
+  if (recording) {
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(*o.record, ignored);
+    std::ofstream probe(*o.record, std::ios::app);
+    const int error = errno;
+    const bool writable = static_cast<bool>(probe);
+    probe.close();
+    if (!existed) {
+      std::filesystem::remove(*o.record, ignored);
+    }
+    if (!writable) {
+      return fail("--record: cannot write " + *o.record + ": " + std::strerror(error), kUsageError);
     }
   }
+  std::unique_ptr<std::ofstream> recordFile;
 
   machine::Machine m(machine::Console::Mode::HostStdout);
   m.boot();
@@ -179,10 +190,6 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       }
     }
     if (!opened.device) {
-      if (recordFile) {
-        recordFile.reset();
-        std::filesystem::remove(*o.record);
-      }
       if (o.device) {
         return kUsageError;
       }
@@ -195,7 +202,13 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       player->locateWith(scribant::symbolLocator(*env));
     }
     device::Device* attached = opened.device.get();
-    if (recordFile) {
+    if (recording) {
+      recordFile = std::make_unique<std::ofstream>(*o.record);
+      if (!*recordFile) {
+        const std::string why = std::strerror(errno);
+        opened.device.reset();  // a terminal is given back before this is said
+        return fail("--record: cannot write " + *o.record + ": " + why, kUsageError);
+      }
       recorder = std::make_unique<device::Recorder>(
           *opened.device, *recordFile,
           "Input given to " + appName + " on the " + opened.name +

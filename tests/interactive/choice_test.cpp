@@ -81,4 +81,28 @@ TEST(DeviceChoice, ChoicesThatCannotBeHadSayWhyAndNothingRuns) {
   }
 }
 
+// A record that was there is the person's: a run that records nothing leaves it as it was.
+TEST(DeviceChoice, ARunRefusedLeavesTheRecordThatWasThereAsItWas) {
+  const test_support::TempDir dir;
+  const std::vector<std::string> cases[] = {
+      {"--device", "window", "--record", "r.script"},    // no display
+      {"--device", "terminal", "--record", "r.script"},  // no terminal
+      {"--record", "r.script"},                          // neither
+      {"--record", "r.script", "--fail", "NOSUCHSERVICE=1"},
+  };
+  const std::string before = "# a session worth keeping\ntap 320 200\n";
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    { std::ofstream(dir.path() / "r.script") << before; }
+    Child::Spec spec;
+    spec.argv = {LATCHET};
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    spec.cwd = dir.path();
+    spec.err = dir / "err.txt";
+    Child latchet(spec);
+    EXPECT_EQ(latchet.wait(), 2) << latchet.err();
+    EXPECT_EQ(slurp(dir.path() / "r.script"), before);
+  }
+}
+
 }  // namespace
