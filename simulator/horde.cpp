@@ -13,7 +13,9 @@
 #include "device/script.h"
 #include "device/script_player.h"
 #include "gate/protocol.h"
+#include "simulator/drive_snapshot.h"
 #include "simulator/gremlin_view.h"
+#include "simulator/run.h"
 
 namespace simulator {
 
@@ -291,7 +293,21 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   std::uint64_t memoryAfterFirst = 0;
   std::optional<std::uint64_t> failedSeed;
   RunOutcome failed;
-  for (std::uint64_t seed = plan.first;; ++seed) {
+  // Every seed, and every replay of the shrinking, starts from the drives as they were.
+  std::string unkept;
+  std::optional<DriveSnapshot> drives = DriveSnapshot::take(setup.drives, &unkept);
+  std::string restoreFailed;
+  const auto restore = [&] {
+    if (drives && restoreFailed.empty()) {
+      try {
+        drives->restore();
+      } catch (const std::exception& e) {
+        restoreFailed = e.what();
+      }
+    }
+    return restoreFailed.empty();
+  };
+  for (std::uint64_t seed = plan.first; restore(); ++seed) {
     const device::GremlinPlan gremlins{seed, plan.events};
     RunOutcome outcome = runOnce(m, setup, [&gremlins](scribant::Environment& env) {
       return std::make_unique<device::GremlinDevice>(gremlins, [&env] { return gremlinView(env); });
@@ -319,6 +335,7 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
     }
   }
 
+  restore();  // the drives are left as they were found
   const std::string& app = setup.appName;
   out << app << ": the horde of seeds " << plan.first << ".." << plan.last << ", "
       << count(plan.events, "event", "events") << " a seed\n";
@@ -348,6 +365,14 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   out << "\n";
   out << "host memory: " << mebibytes(memoryAfterFirst) << " after the first seed, "
       << mebibytes(residentBytes()) << " at the end\n";
+  out << "drives: "
+      << (drives ? "put back as they were before every seed"
+                 : "not put back between seeds (" + unkept + ")")
+      << "\n";
+  if (!restoreFailed.empty()) {
+    out << "the drives could not be put back: " << restoreFailed << "\n" << std::flush;
+    return kSimulatorFailure;
+  }
   if (!failedSeed) {
     out << "failures: none\n" << std::flush;
     return 0;
@@ -362,13 +387,18 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
       scriptOf(failed.inputs, "Seed " + std::to_string(*failedSeed) + " of the gremlins on " + app +
                                   ": the input up to " + failed.failure + ". Replay: " + app +
                                   " --script " + fullName + options);
-  if (const std::string problem = writeFile(fullName, full); !problem.empty()) {
-    out << "  its input: " << fullName << " " << problem << "\n" << std::flush;
-    return kHordeFailed;
-  }
-  out << "  its input: " << fullName << " (" << count(failed.inputs.size(), "event", "events")
-      << ")\n"
-      << std::flush;
+  // The scripts are written once the drives are put back for the last time, as they may be
+  // the current directory.
+  const auto write = [&](const std::string& name, const std::string& text, const std::string& what,
+                         const std::string& said) {
+    if (const std::string problem = writeFile(name, text); !problem.empty()) {
+      out << "  " << what << ": " << name << " " << problem << "\n" << std::flush;
+      return false;
+    }
+    out << "  " << what << ": " << name << " (" << said << ")\n" << std::flush;
+    return true;
+  };
+  const std::string fullSaid = count(failed.inputs.size(), "event", "events");
 
   // Whole pen gestures, and what was given of the last one when the failure came; keys (a
   // typed text too) one by one.
@@ -397,33 +427,40 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   const auto fails = [&](const Units& candidate) {
     const std::string text = scriptOf(inputsOf(failed.inputs, candidate), "shrinking");
     device::Script script = device::scriptFromText(text, stem);
+    if (!restore()) {
+      return false;
+    }
     const RunOutcome replay = runOnce(m, quiet, [&script](scribant::Environment& env) {
       return std::make_unique<device::ScriptPlayer>(std::move(script),
                                                     [&env] { return env.displayImage(); });
     });
     return replay.failure == failed.failure;
   };
-  if (!fails(units)) {
+  const bool replays = fails(units);
+  const Shrunk shrunk = replays ? shrink(units, fails, kShrinkBudget) : Shrunk{};
+  restore();
+  if (!restoreFailed.empty()) {
+    out << "the drives could not be put back: " << restoreFailed << "\n" << std::flush;
+    return kSimulatorFailure;
+  }
+  if (!write(fullName, full, "its input", fullSaid)) {
+    return kHordeFailed;
+  }
+  if (!replays) {
     out << "  the script does not replay to the same failure; it is not shrunk\n" << std::flush;
     return kHordeFailed;
   }
-  const Shrunk shrunk = shrink(units, fails, kShrinkBudget);
   const std::vector<device::Input> least = inputsOf(failed.inputs, shrunk.units);
   const std::string leastName = stem + ".min.script";
   const std::string text =
       scriptOf(least, "Seed " + std::to_string(*failedSeed) + " of the gremlins on " + app +
                           ", shrunk: " + failed.failure + ". Replay: " + app + " --script " +
                           leastName + options);
-  if (const std::string problem = writeFile(leastName, text); !problem.empty()) {
-    out << "  shrunk: " << leastName << " " << problem << "\n" << std::flush;
-    return kHordeFailed;
-  }
-  out << "  shrunk to: " << leastName << " (" << count(least.size(), "event", "events") << ", "
-      << count(shrunk.units.size(), "gesture", "gestures") << ", after "
-      << count(shrunk.tries + 1, "replay", "replays")
-      << (shrunk.budgetSpent ? "; the replays allowed were spent, it may shrink further" : "")
-      << ")\n"
-      << std::flush;
+  write(leastName, text, "shrunk to",
+        count(least.size(), "event", "events") + ", " +
+            count(shrunk.units.size(), "gesture or key", "gestures and keys") + ", after " +
+            count(shrunk.tries + 1, "replay", "replays") +
+            (shrunk.budgetSpent ? "; the replays allowed were spent, it may shrink further" : ""));
   return kHordeFailed;
 }
 
