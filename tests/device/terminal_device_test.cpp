@@ -1,0 +1,218 @@
+// The terminal view on a pseudo-terminal: what the terminal shows, read back through a small
+// terminal of the test's own, is the picture's braille cells, after a change (which rewrites
+// only the cells that changed) and after the display turned; mouse reports give the points of
+// the picture as it is turned.
+#include "device/terminal/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "device/terminal/layout.h"
+
+namespace device_test {
+namespace {
+
+using device::DisplayImage;
+using device::Input;
+using device::terminal::Cell;
+using device::terminal::Layout;
+
+constexpr int kColumns = 80;
+constexpr int kRows = 24;
+
+// A terminal that understands what the view writes: cursor positioning (CSI row;column H),
+// clearing (CSI 2J) and UTF-8 characters; other sequences are read and passed over.
+class Screen {
+ public:
+  Screen() : cells_(kRows, std::u32string(kColumns, U' ')) {}
+
+  void feed(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        std::size_t end = i + 2;
+        while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) {
+          ++end;
+        }
+        csi(bytes.substr(i + 2, end - i - 2), end < bytes.size() ? bytes[end] : '\0');
+        i = end + 1;
+        continue;
+      }
+      const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      char32_t c = n == 1 ? b : b & (0xFFU >> (n + 1));
+      for (std::size_t k = 1; k < n && i + k < bytes.size(); ++k) {
+        c = (c << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3FU);
+      }
+      i += n;
+      if (row_ < kRows && column_ < kColumns) {
+        cells_[static_cast<std::size_t>(row_)][static_cast<std::size_t>(column_)] = c;
+      }
+      ++column_;
+    }
+  }
+  char32_t at(int row, int column) const {
+    return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  }
+
+ private:
+  void csi(const std::string& parameters, char final) {
+    if (final == 'H') {
+      const std::size_t semicolon = parameters.find(';');
+      row_ = std::atoi(parameters.substr(0, semicolon).c_str()) - 1;
+      column_ = semicolon == std::string::npos
+                    ? 0
+                    : std::atoi(parameters.substr(semicolon + 1).c_str()) - 1;
+    } else if (final == 'J' && parameters == "2") {
+      cells_.assign(kRows, std::u32string(kColumns, U' '));
+    }
+  }
+
+  std::vector<std::u32string> cells_;
+  int row_ = 0;
+  int column_ = 0;
+};
+
+// A pseudo-terminal of kColumns x kRows: the view gets its terminal end, the test the other.
+class Pty {
+ public:
+  Pty() {
+    winsize size{};
+    size.ws_col = kColumns;
+    size.ws_row = kRows;
+    if (::openpty(&master_, &terminal_, nullptr, nullptr, &size) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+  }
+  ~Pty() {
+    ::close(master_);
+    ::close(terminal_);
+  }
+  int terminal() const { return terminal_; }
+
+  // Everything written to the terminal end so far: a mark is written after it, and the output
+  // is read up to the mark.
+  std::string output() {
+    const std::string mark = "\x1b[0mMARK" + std::to_string(++marks_) + "\x1b[0m";
+    if (::write(terminal_, mark.data(), mark.size()) != static_cast<ssize_t>(mark.size())) {
+      throw std::runtime_error("cannot write the mark");
+    }
+    std::string out;
+    while (out.find(mark) == std::string::npos) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 10'000) != 1) {
+        throw std::runtime_error("the output stopped before the mark");
+      }
+      char buffer[4096];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) {
+        throw std::runtime_error("the pseudo-terminal closed");
+      }
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out.substr(0, out.find(mark));
+  }
+  // Bytes typed on the terminal.
+  void type(const std::string& bytes) {
+    if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      throw std::runtime_error("cannot type");
+    }
+  }
+
+ private:
+  int master_ = -1;
+  int terminal_ = -1;
+  int marks_ = 0;
+};
+
+DisplayImage withBlock(int width, int height, int x0, int y0, int x1, int y1) {
+  DisplayImage image = DisplayImage::blank(width, height);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      image.setInk(x, y, true);
+    }
+  }
+  return image;
+}
+
+// The cells of the picture that the screen shows unlike its braille cells.
+int cellsUnlike(const Screen& screen, const DisplayImage& picture) {
+  const std::optional<Layout> layout = Layout::fit(picture.width, picture.height, kColumns, kRows);
+  if (!layout) {
+    ADD_FAILURE() << "no layout";
+    return -1;
+  }
+  const std::vector<std::uint8_t> cells = device::terminal::brailleCells(picture, *layout);
+  int unlike = 0;
+  for (int row = 0; row < layout->rows(); ++row) {
+    for (int column = 0; column < layout->columns(); ++column) {
+      const std::uint8_t dots = cells[static_cast<std::size_t>(row * layout->columns() + column)];
+      const char32_t want = dots == 0 ? U' ' : static_cast<char32_t>(0x2800 + dots);
+      unlike += screen.at(layout->top() + row, layout->left() + column) == want ? 0 : 1;
+    }
+  }
+  return unlike;
+}
+
+TEST(TerminalDevice, ShowsThePictureRewritesOnlyWhatChangedAndFollowsTheTurnedDisplay) {
+  ::setenv("TERM", "xterm", 1);
+  Pty pty;
+  Screen screen;
+  DisplayImage shown = withBlock(640, 480, 100, 100, 200, 160);
+  device::terminal::TerminalDevice view([&] { return shown; }, {"viewing", "viewing"},
+                                        pty.terminal(), pty.terminal());
+  screen.feed(pty.output());
+  EXPECT_EQ(cellsUnlike(screen, shown), 0);
+
+  // One cell's worth of ink more: that cell is written, not the screen.
+  shown.setInk(0, 0, true);
+  view.displayChanged();
+  const std::string change = pty.output();
+  screen.feed(change);
+  EXPECT_EQ(cellsUnlike(screen, shown), 0);
+  EXPECT_LT(change.size(), 40U) << change;
+  // Nothing changed: nothing of the picture is written.
+  view.displayChanged();
+  const std::string again = pty.output();
+  for (const char* braille : {"\xe2\xa0", "\xe2\xa1", "\xe2\xa2", "\xe2\xa3"}) {
+    EXPECT_EQ(again.find(braille), std::string::npos) << again;
+  }
+
+  struct Turn {
+    int width, height;
+    int column, row;  // a cell the mouse presses
+  } turns[] = {{480, 640, 50, 20}, {640, 480, 70, 2}};
+  for (const Turn& t : turns) {
+    SCOPED_TRACE(std::to_string(t.width) + "x" + std::to_string(t.height));
+    shown = withBlock(t.width, t.height, t.width - 50, t.height - 30, t.width, t.height);
+    view.displayChanged();
+    screen.feed(pty.output());
+    EXPECT_EQ(cellsUnlike(screen, shown), 0);
+
+    const Layout layout = *Layout::fit(t.width, t.height, kColumns, kRows);
+    const auto point = layout.pointOf(Cell{t.column, t.row});
+    const std::string at = std::to_string(t.column + 1) + ";" + std::to_string(t.row + 1);
+    pty.type("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+    for (const Input::Kind kind : {Input::Kind::PenDown, Input::Kind::PenUp}) {
+      const std::optional<Input> in = view.next();
+      ASSERT_TRUE(in.has_value());
+      EXPECT_EQ(in->kind, kind);
+      EXPECT_EQ(in->x, point.x);
+      EXPECT_EQ(in->y, point.y);
+    }
+  }
+  // The quit key ends the input.
+  pty.type("\x11");
+  EXPECT_FALSE(view.next().has_value());
+}
+
+}  // namespace
+}  // namespace device_test
