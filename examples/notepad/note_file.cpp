@@ -119,20 +119,26 @@ void LoadNote(ERRORPTR error) {
   }
   machine::LocalArray<char, kPathSize> path;
   NotePath(path.far(), number);
-  FarPtr<char> block = ReadFile(path.far()).as<char>();
-  if (block.isNull()) {
-    if (GetErrorCode() == ENOENT) {
+  /* The file's length first: the block that ReadFile gives does not say how many bytes it
+     holds, and it stays taken (the environment has no service to give it back), so a file
+     longer than any note is refused without reading it. */
+  std::int32_t length = FileLength(path.far());
+  if (length < 0) {
+    if (crt::errnoValue() == ENOENT) {
       ShowMessage(MsgNoSuchNote, error);
     } else {
-      error.set(GetErrorCode());
+      error.set(static_cast<WORD>(crt::errnoValue()));
     }
     return;
   }
-  /* The block holds the file's bytes and nothing says how many: the file's length does. The
-     block is the caller's and the environment has no service to give it back. */
-  std::int32_t length = FileLength(path.far());
-  if (length < 0) {
-    error.set(static_cast<WORD>(crt::errnoValue()));
+  FarPtr<FIELDTYPE> note = GetFieldPtr(Note_FRM, Note_FLD);
+  if (note.isNull() || length > kKindSize + 1 + note->dataMax) {
+    ShowMessage(MsgNotANote, error);
+    return;
+  }
+  FarPtr<char> block = ReadFile(path.far()).as<char>();
+  if (block.isNull()) {
+    error.set(GetErrorCode());
     return;
   }
   WORD size = static_cast<WORD>(length);
