@@ -22,8 +22,15 @@ BOOLEAN About_FRMHandleEvent(FarPtr<EVENTTYPE> event, ERRORPTR error) {
     error.set(GetErrorCode());
     return FALSE;
   }
-  if (event->eType == ctlSelectEvent && GetObjectId(event) == Back_BTN) {
-    return About_FRMBack_BTNHandler(event, error);
+  if (event->eType == ctlSelectEvent) {
+    switch (GetObjectId(event)) {
+      case Back_BTN:
+        return About_FRMBack_BTNHandler(event, error);
+      case Home_BTN:
+        return About_FRMHome_BTNHandler(event, error);
+      default:
+        break;
+    }
   }
   return FALSE;
 }
@@ -37,6 +44,19 @@ BOOLEAN About_FRMBack_BTNHandler(FarPtr<EVENTTYPE>, ERRORPTR error) {
     FreeForm(About_FRM);
     error.set(GetErrorCode());
   }
+  return FALSE;
+}
+
+/* Straight back to the note pad, from wherever the box was opened: the forms above the note pad
+   in the history are forgotten, and those still shown are closed. */
+BOOLEAN About_FRMHome_BTNHandler(FarPtr<EVENTTYPE>, ERRORPTR error) {
+  error.set(0);
+  EnableInsPt(Note_FRM, GetControlValue(Note_FRM, Lock_CHK) == 0 ? TRUE : FALSE);
+  ClearStack(Note_FRM);
+  CloseForm(About_FRM);
+  FreeForm(About_FRM);
+  error.set(GetErrorCode());
+  PostEvent(frmOpenEvent, 1, Note_FRM);
   return FALSE;
 }
 

@@ -90,6 +90,7 @@ BOOLEAN Options_FRMDone_BTNHandler(FarPtr<EVENTTYPE> event, ERRORPTR error);
 /* The About box, popped up over the form it was opened from. */
 BOOLEAN About_FRMHandleEvent(FarPtr<EVENTTYPE> event, ERRORPTR error);
 BOOLEAN About_FRMBack_BTNHandler(FarPtr<EVENTTYPE> event, ERRORPTR error);
+BOOLEAN About_FRMHome_BTNHandler(FarPtr<EVENTTYPE> event, ERRORPTR error);
 
 }  // namespace notepad
 
