@@ -31,6 +31,9 @@ TEST(Recording, ASessionInTheWindowReplaysHeadlessToTheSamePicture) {
   // Down on the lock button, off it and up there: nothing is selected.
   xdo({"mousemove", "--window", window, "640", "400", "mousedown", "1"});
   xdo({"mousemove", "--window", window, "640", "600", "mouseup", "1"});
+  // Down on the paper and out of the window below: the pen stays on the picture's edge.
+  xdo({"mousemove", "--window", window, "200", "200", "mousedown", "1"});
+  xdo({"mousemove", "--window", window, "200", "1000", "mouseup", "1"});
   // A tap locks; keys the form does not take are recorded all the same.
   xdo({"mousemove", "--window", window, "640", "400", "click", "1"});
   xdo({"type", "Hi #1"});
@@ -51,7 +54,8 @@ TEST(Recording, ASessionInTheWindowReplaysHeadlessToTheSamePicture) {
   ASSERT_EQ(latchet.wait(), 0) << latchet.err();
 
   const std::string text = slurp(record);
-  for (const char* line : {"\ndown 320 200\n", "\nmove 320 300\n", "\nup 320 300\n", "\nkey H\n",
+  for (const char* line : {"\ndown 320 200\n", "\nmove 320 300\n", "\nup 320 300\n",
+                           "\ndown 100 100\n", "\nmove 100 479\n", "\nup 100 479\n", "\nkey H\n",
                            "\nkey i\n", "\nkey Space\n", "\nkey \"#\"\n", "\nkey 1\n",
                            "\nkey Tab\n", "\nkey Enter\n", "\nwait ", "\n# the end of input\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << " is not in:\n" << text;
