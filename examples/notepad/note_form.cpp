@@ -28,10 +28,10 @@ void RedrawGraphic(FORMID formId, OBJECTID graphicId) {
   DrawGraphic(formId, graphicId);
 }
 
-/* The note's number as its field holds it; kFirstNote when the field holds no number. */
+/* The note's number as its field holds it; 0, below the first note, when it holds no number. */
 SWORD NoteNumber(void) {
   SWORD number = GetFieldInteger(Note_FRM, Number_FLD);
-  return GetErrorCode() != 0 ? kFirstNote : number;
+  return GetErrorCode() != 0 ? 0 : number;
 }
 
 }  // namespace
@@ -215,15 +215,19 @@ BOOLEAN Note_FRMLock_CHKHandler(FarPtr<EVENTTYPE>, ERRORPTR error) {
 }
 
 BOOLEAN Note_FRMLess_BTNHandler(FarPtr<EVENTTYPE>, ERRORPTR error) {
+  /* One down, into the numbers a note may have. */
   SWORD number = NoteNumber();
-  SetFieldInteger(Note_FRM, Number_FLD, number > kFirstNote ? number - 1 : kFirstNote);
+  SWORD less = number > kLastNote ? kLastNote : number > kFirstNote ? number - 1 : kFirstNote;
+  SetFieldInteger(Note_FRM, Number_FLD, less);
   error.set(GetErrorCode());
   return FALSE;
 }
 
 BOOLEAN Note_FRMMore_BTNHandler(FarPtr<EVENTTYPE>, ERRORPTR error) {
+  /* One up, into the numbers a note may have. */
   SWORD number = NoteNumber();
-  SetFieldInteger(Note_FRM, Number_FLD, number < kLastNote ? number + 1 : kLastNote);
+  SWORD more = number < kFirstNote ? kFirstNote : number < kLastNote ? number + 1 : kLastNote;
+  SetFieldInteger(Note_FRM, Number_FLD, more);
   error.set(GetErrorCode());
   return FALSE;
 }
