@@ -114,9 +114,9 @@ TEST(Terminal, ATapOnTheLockButtonInvertsItOnTheTerminalsScreen) {
   EXPECT_EQ(diff.differing, 0U);
 }
 
-TEST(Terminal, TheKeyboardPenLocksUnlocksTakesAPictureAndExits) {
+TEST(Terminal, TheKeyboardPenLocksUnlocksTakesAPictureAndExitsAndTheRecordReplays) {
   const test_support::TempDir dir;
-  const Session s(dir, 80, 24, "--device terminal");
+  const Session s(dir, 80, 24, "--device terminal --record session.script --snap end.png");
   const auto layout = Layout::fit(640, 480, 80, 24);
   ASSERT_TRUE(layout.has_value());
   ASSERT_TRUE(s.shows("Ctrl-Q quit")) << s.tmux.text();
@@ -140,7 +140,21 @@ TEST(Terminal, TheKeyboardPenLocksUnlocksTakesAPictureAndExits) {
     s.tmux.keys({"C-Down"});
   }
   s.tmux.keys({"C-Space"});
-  EXPECT_TRUE(s.shows("latchet ended: 0")) << s.tmux.text();
+  ASSERT_TRUE(s.shows("latchet ended: 0")) << s.tmux.text();
+
+  // The session, recorded in display pixels, replays headless to the same end.
+  const std::string record = slurp(dir.path() / "session.script");
+  EXPECT_NE(record.find("\ndown 320 192\nup 320 192\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("\ndown 320 336\nup 320 336\n"), std::string::npos) << record;
+  Child::Spec replay;
+  replay.argv = {LATCHET, "--script", "session.script", "--snap", "replay.png"};
+  replay.cwd = dir.path();
+  replay.err = dir / "replay-stderr.txt";
+  Child headless(replay);
+  ASSERT_EQ(headless.wait(), 0) << headless.err();
+  EXPECT_EQ(device::compare(device::readPng(dir / "end.png"), device::readPng(dir / "replay.png"))
+                .differing,
+            0U);
 }
 
 TEST(Terminal, ATooSmallTerminalSaysSoUntilItIsMadeLarger) {
