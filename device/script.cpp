@@ -734,6 +734,9 @@ ScriptFile::ScriptFile(const std::string& path) : path_(path), reader_(std::make
   if (std::filesystem::is_directory(path, ec)) {
     throw r.refusal("cannot read the script: ", EISDIR);
   }
+  // A script that is not a regular file (a pipe) cannot be read again: its steps are kept
+  // from the check.
+  const bool again = std::filesystem::is_regular_file(path, ec);
   r.file.open(path, std::ios::binary);
   if (!r.file) {
     throw r.refusal("cannot open the script: ", errno);
@@ -741,13 +744,22 @@ ScriptFile::ScriptFile(const std::string& path) : path_(path), reader_(std::make
   std::vector<ScriptProblem> problems;
   std::vector<Step> steps;
   while (r.nextLine()) {
-    steps.clear();
+    if (again) {
+      steps.clear();
+    }
     if (auto problem = parseLine(r.line, r.lineNumber, r.state, steps)) {
       problems.push_back(std::move(*problem));
     }
   }
   if (!problems.empty()) {
     throw ScriptError(path, std::move(problems));
+  }
+  if (!again) {
+    r.file.close();
+    held_ = true;
+    next_ = std::move(steps);
+    ended_ = next_.empty();
+    return;
   }
   r.rewind();
   readAhead();
@@ -758,6 +770,10 @@ ScriptFile::~ScriptFile() = default;
 void ScriptFile::readAhead() {
   Reader& r = *reader_;
   next_.clear();
+  if (held_) {
+    ended_ = true;  // every step was given at once
+    return;
+  }
   try {
     while (next_.empty()) {
       if (!r.nextLine()) {

@@ -80,7 +80,8 @@ class ScriptError : public std::runtime_error {
 };
 
 // A script file checked whole, then read again from its start a line at a time. It keeps the
-// file open from the check to the end of play.
+// file open from the check to the end of play. A script that is not a regular file (a pipe)
+// cannot be read again: its steps are kept from the check.
 class ScriptFile {
  public:
   // Reads the file through once, checking every line. Throws ScriptError with every problem,
@@ -106,6 +107,7 @@ class ScriptFile {
   std::unique_ptr<Reader> reader_;
   std::vector<Step> next_;  // the steps of the next line that gives any
   bool ended_ = false;
+  bool held_ = false;                 // not a regular file: all its steps were kept from the check
   std::optional<ScriptError> error_;  // what reading the next line found instead
 };
 

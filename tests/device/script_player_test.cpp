@@ -1,6 +1,7 @@
 // The headless driver: inputs only when asked, the virtual clock, snapshots as the program sees
 // the display, and the end of input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/png.h"
@@ -336,6 +338,28 @@ TEST(ScriptPlayer, AScriptFileIsPlayedAsItsText) {
     EXPECT_EQ(fromFile.ended(), fromText.ended());
     EXPECT_EQ(playAll(fromFile, fromFileEchoes), playAll(fromText, fromTextEchoes));
   }
+}
+
+// A pipe cannot be read again: what it gave is held from the check and played the same.
+TEST(ScriptPlayer, AScriptFromAPipeIsPlayedAsItsText) {
+  const device_test::TempDir dir;
+  const std::string fifo = dir.file("script.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string text = "tap 10 20\necho half\nwait 5\nkey Enter\necho end\n";
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+  std::ostringstream fromPipeEchoes;
+  std::ostringstream fromTextEchoes;
+  std::optional<ScriptPlayer> fromPipe;
+  try {
+    fromPipe.emplace(device::loadScript(fifo), device::DisplaySource{},
+                     device::PlayerOptions{&fromPipeEchoes});
+  } catch (...) {
+    writer.join();
+    throw;
+  }
+  writer.join();
+  ScriptPlayer fromText(device::scriptFromText(text, fifo), {}, {&fromTextEchoes});
+  EXPECT_EQ(playAll(*fromPipe, fromPipeEchoes), playAll(fromText, fromTextEchoes));
 }
 
 // A line changed after the check (the file written over while it is played) is not played: the
