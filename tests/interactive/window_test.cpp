@@ -72,7 +72,9 @@ TEST(Window, TapTheLockButtonTakePicturesAndCloseTheWindow) {
   const test_support::TempDir dir;
   const XServer x(dir.path());
   Child::Spec spec;
-  spec.argv = {LATCHET, "--scale", "2", "--snap", "end.png"};  // the window by default
+  // The window by default, at the default scale: on the 1280x1024 screen, 2 (the picture and
+  // a title bar fit twice the size, not three times).
+  spec.argv = {LATCHET, "--snap", "end.png"};
   spec.env = x.env();
   spec.cwd = dir.path();
   spec.out = dir / "stdout.txt";
