@@ -81,6 +81,10 @@ bool Dos::fileFunction(Machine& m, bool& carry) {
         if (!path || path->empty() || host.hostPath.empty()) {
           result.error = host.dosError != 0 ? host.dosError : dos_error::kPathNotFound;
         } else {
+          if (beforeWrite_ &&
+              (function == 0x3C || (r.al() & 0x07U) == 1 || (r.al() & 0x07U) == 2)) {
+            beforeWrite_(host.hostPath);
+          }
           result = function == 0x3C ? files_.create(host.hostPath, r.cx)
                                     : files_.open(host.hostPath, r.al());
         }

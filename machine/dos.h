@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "machine/dos_files.h"
@@ -45,6 +47,13 @@ class Dos {
   DosFiles& files() { return files_; }
   const DosFiles& files() const { return files_; }
 
+  // Called with the host path before the program creates a file or opens one for writing, so
+  // that a tool can keep what was there and put it back (the horde does, between its runs).
+  // Configuration, like the drive map: install leaves it as it is.
+  void setBeforeWrite(std::function<void(const std::string& hostPath)> hook) {
+    beforeWrite_ = std::move(hook);
+  }
+
   // For tests: every allocation fails as if memory were full.
   void setOutOfMemory(bool on) { outOfMemory_ = on; }
   // For tests: the next call of a file function (3Ch to 42h) fails with a DOS error code, or,
@@ -56,6 +65,7 @@ class Dos {
   // Functions 3Ch to 42h; false for a function that is not one of them.
   bool fileFunction(Machine& machine, bool& carry);
 
+  std::function<void(const std::string&)> beforeWrite_;
   struct FileFault {
     std::uint8_t function;
     std::uint16_t error;

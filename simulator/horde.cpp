@@ -13,7 +13,7 @@
 #include "device/script.h"
 #include "device/script_player.h"
 #include "gate/protocol.h"
-#include "simulator/drive_snapshot.h"
+#include "simulator/file_keeper.h"
 #include "simulator/gremlin_view.h"
 #include "simulator/run.h"
 
@@ -189,6 +189,7 @@ RunOutcome runOnce(machine::Machine& m, const RunSetup& setup, const DeviceMaker
   for (const auto& [letter, directory] : setup.drives) {
     m.dos().drives().map(letter, directory);
   }
+  m.dos().setBeforeWrite(setup.beforeWrite);
   scribant::FaultPlan faults;
   for (const std::string& spec : setup.faults) {
     faults.add(spec);  // checked before the horde began
@@ -293,14 +294,15 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   std::uint64_t memoryAfterFirst = 0;
   std::optional<std::uint64_t> failedSeed;
   RunOutcome failed;
-  // Every seed, and every replay of the shrinking, starts from the drives as they were.
-  std::string unkept;
-  std::optional<DriveSnapshot> drives = DriveSnapshot::take(setup.drives, &unkept);
+  // Every seed, and every replay of the shrinking, starts from the files as they were.
+  FileKeeper files;
+  RunSetup kept = setup;
+  kept.beforeWrite = [&files](const std::string& path) { files.beforeWrite(path); };
   std::string restoreFailed;
   const auto restore = [&] {
-    if (drives && restoreFailed.empty()) {
+    if (restoreFailed.empty()) {
       try {
-        drives->restore();
+        files.restore();
       } catch (const std::exception& e) {
         restoreFailed = e.what();
       }
@@ -309,7 +311,7 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   };
   for (std::uint64_t seed = plan.first; restore(); ++seed) {
     const device::GremlinPlan gremlins{seed, plan.events};
-    RunOutcome outcome = runOnce(m, setup, [&gremlins](scribant::Environment& env) {
+    RunOutcome outcome = runOnce(m, kept, [&gremlins](scribant::Environment& env) {
       return std::make_unique<device::GremlinDevice>(gremlins, [&env] { return gremlinView(env); });
     });
     ++seeds;
@@ -335,7 +337,7 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
     }
   }
 
-  restore();  // the drives are left as they were found
+  restore();  // the files are left as they were found
   const std::string& app = setup.appName;
   out << app << ": the horde of seeds " << plan.first << ".." << plan.last << ", "
       << count(plan.events, "event", "events") << " a seed\n";
@@ -365,12 +367,17 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   out << "\n";
   out << "host memory: " << mebibytes(memoryAfterFirst) << " after the first seed, "
       << mebibytes(residentBytes()) << " at the end\n";
-  out << "drives: "
-      << (drives ? "put back as they were before every seed"
-                 : "not put back between seeds (" + unkept + ")")
-      << "\n";
+  out << "files written: " << files.written();
+  if (files.written() != 0) {
+    out << ", put back as they were before every seed";
+  }
+  for (const std::string& path : files.unkept()) {
+    out << "; not kept, so not put back: " << path;
+  }
+  out << "\n";
   if (!restoreFailed.empty()) {
-    out << "the drives could not be put back: " << restoreFailed << "\n" << std::flush;
+    out << "the files the program wrote could not be put back: " << restoreFailed << "\n"
+        << std::flush;
     return kSimulatorFailure;
   }
   if (!failedSeed) {
@@ -387,8 +394,7 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
       scriptOf(failed.inputs, "Seed " + std::to_string(*failedSeed) + " of the gremlins on " + app +
                                   ": the input up to " + failed.failure + ". Replay: " + app +
                                   " --script " + fullName + options);
-  // The scripts are written once the drives are put back for the last time, as they may be
-  // the current directory.
+  // The scripts are written once the shrinking is done.
   const auto write = [&](const std::string& name, const std::string& text, const std::string& what,
                          const std::string& said) {
     if (const std::string problem = writeFile(name, text); !problem.empty()) {
@@ -422,7 +428,7 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
     begin = end;
   }
   // The replays say nothing of the program's misuse: the run that failed has said it.
-  RunSetup quiet = setup;
+  RunSetup quiet = kept;
   quiet.misuse = [](const std::string&) {};
   const auto fails = [&](const Units& candidate) {
     const std::string text = scriptOf(inputsOf(failed.inputs, candidate), "shrinking");
@@ -440,7 +446,8 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   const Shrunk shrunk = replays ? shrink(units, fails, kShrinkBudget) : Shrunk{};
   restore();
   if (!restoreFailed.empty()) {
-    out << "the drives could not be put back: " << restoreFailed << "\n" << std::flush;
+    out << "the files the program wrote could not be put back: " << restoreFailed << "\n"
+        << std::flush;
     return kSimulatorFailure;
   }
   if (!write(fullName, full, "its input", fullSaid)) {

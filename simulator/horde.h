@@ -46,6 +46,8 @@ struct RunSetup {
   bool strict = false;              // the program's first misuse is a machine fault
   // Where the program's misuse lines go (standard error when empty).
   std::function<void(const std::string&)> misuse;
+  // Told before the program creates or writes a file (Dos::setBeforeWrite).
+  std::function<void(const std::string&)> beforeWrite;
 };
 
 // One run of the program on a machine booted afresh.

@@ -11,12 +11,11 @@
 #include "app/latchet.h"
 #include "gate/services.h"
 #include "machine/program.h"
-#include "verbs/verbs.h"
-#include "simulator/drive_snapshot.h"
 #include "simulator/horde.h"
 #include "simulator/options.h"
 #include "simulator/run.h"
 #include "tests/support/temp_dir.h"
+#include "verbs/verbs.h"
 
 namespace {
 
@@ -205,9 +204,11 @@ TEST_F(Gremlins, UnderStrictAMisuseIsAFailureShrunkToTheInputsItNeeds) {
 }
 
 const machine::ProgramString kMark("C:\\MARK.TXT");
-const machine::ProgramString kMarkText("left by a run");
+const machine::ProgramString kKept("C:\\KEPT.TXT");
+const machine::ProgramString kChanged("changed by a run");
 
-// A program that leaves a file behind and fails (status 3) when it finds one at its start.
+// A program that leaves a file behind and changes another, and fails (status 3) when it finds
+// the one it leaves at its start.
 std::int16_t leavesAFile(std::int16_t, FarPtr<FarPtr<char>>) {
   if (PADINITIALIZE() != 0) {
     return 10;
@@ -215,40 +216,30 @@ std::int16_t leavesAFile(std::int16_t, FarPtr<FarPtr<char>>) {
   if (!ReadFile(kMark.far()).isNull()) {
     return 3;
   }
-  WriteFile(kMark.far(), kMarkText.far());
+  WriteFile(kMark.far(), kChanged.far());
+  WriteFile(kKept.far(), kChanged.far());
   PADTERMINATE();
   return 0;
 }
 
-TEST_F(Gremlins, EverySeedStartsFromTheDrivesAsTheyWere) {
-  const auto horde = [](const std::vector<std::string>& args) {
-    const simulator::ParsedOptions parsed = simulator::parseOptions(args);
-    EXPECT_EQ(parsed.error, "");
-    std::ostringstream out;
-    std::streambuf* old = std::cout.rdbuf(out.rdbuf());
-    const int status = simulator::run(parsed.options, &leavesAFile, "MARK.EXE", "mark");
-    std::cout.rdbuf(old);
-    return std::pair{status, out.str()};
-  };
-  dir.write("small/KEPT.TXT", "kept");
-  const auto [status, out] = horde({"--horde", "1..3:5", "--drive", "C=small"});
-  EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("drives: put back as they were before every seed"), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(dir / "small/MARK.TXT"));  // and after the last
-  EXPECT_EQ(TempDir::read(dir / "small/KEPT.TXT"), "kept");
-
-  // A drive too large to keep is left to the seeds, and says so.
-  for (std::size_t i = 0; i <= simulator::DriveSnapshot::kMaxFiles; ++i) {
-    dir.write("large/F" + std::to_string(i), "");
-  }
-  const auto [large, largeOut] = horde({"--horde", "1..3:5", "--drive", "C=large"});
-  EXPECT_EQ(large, simulator::kHordeFailed) << largeOut;
-  EXPECT_NE(largeOut.find("failures: seed 2, after 0 events: the program ended with status 3"),
+TEST_F(Gremlins, EverySeedFindsTheFilesAsTheyWere) {
+  dir.write("c/KEPT.TXT", "kept");
+  dir.write("c/OTHER.TXT", "other");
+  const simulator::ParsedOptions parsed =
+      simulator::parseOptions({"--horde", "1..3:5", "--drive", "C=c"});
+  ASSERT_EQ(parsed.error, "");
+  std::ostringstream out;
+  std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+  const int status = simulator::run(parsed.options, &leavesAFile, "MARK.EXE", "mark");
+  std::cout.rdbuf(old);
+  EXPECT_EQ(status, 0) << out.str();  // no seed found the file of the one before
+  EXPECT_NE(out.str().find("files written: 2, put back as they were before every seed"),
             std::string::npos)
-      << largeOut;
-  EXPECT_NE(largeOut.find("drives: not put back between seeds (C: holds more than 256 files"),
-            std::string::npos)
-      << largeOut;
+      << out.str();
+  // And after the last one.
+  EXPECT_FALSE(fs::exists(dir / "c/MARK.TXT"));
+  EXPECT_EQ(TempDir::read(dir / "c/KEPT.TXT"), "kept");
+  EXPECT_EQ(TempDir::read(dir / "c/OTHER.TXT"), "other");
 }
 
 TEST(GremlinOptions, ThatCannotGoTogetherAreRefused) {
