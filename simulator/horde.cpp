@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -309,7 +310,17 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
     }
     return restoreFailed.empty();
   };
+  // A person watching a long horde at a terminal sees where it is, once a second.
+  const bool progress = ::isatty(STDERR_FILENO) != 0;
+  const auto start = std::chrono::steady_clock::now();
+  auto shown = start;
   for (std::uint64_t seed = plan.first; restore(); ++seed) {
+    if (progress && (seed - plan.first) % 64 == 0 &&
+        std::chrono::steady_clock::now() - shown >= std::chrono::seconds(1)) {
+      shown = std::chrono::steady_clock::now();
+      std::cerr << "\r" << setup.appName << ": seed " << seed << " of " << plan.first << ".."
+                << plan.last << ", " << events << " events so far" << std::flush;
+    }
     const device::GremlinPlan gremlins{seed, plan.events};
     RunOutcome outcome = runOnce(m, kept, [&gremlins](scribant::Environment& env) {
       return std::make_unique<device::GremlinDevice>(gremlins, [&env] { return gremlinView(env); });
@@ -338,6 +349,9 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   }
 
   restore();  // the files are left as they were found
+  if (progress && std::chrono::steady_clock::now() - start >= std::chrono::seconds(1)) {
+    std::cerr << "\r\033[K" << std::flush;  // the progress line goes
+  }
   const std::string& app = setup.appName;
   out << app << ": the horde of seeds " << plan.first << ".." << plan.last << ", "
       << count(plan.events, "event", "events") << " a seed\n";
