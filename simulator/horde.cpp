@@ -446,7 +446,12 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   quiet.misuse = [](const std::string&) {};
   const auto fails = [&](const Units& candidate) {
     const std::string text = scriptOf(inputsOf(failed.inputs, candidate), "shrinking");
-    device::Script script = device::scriptFromText(text, stem);
+    device::Script script;
+    try {
+      script = device::scriptFromText(text, stem);
+    } catch (const device::ScriptError&) {
+      return false;  // not a script the player takes: not a candidate
+    }
     if (!restore()) {
       return false;
     }
