@@ -154,7 +154,7 @@ LoadedForm* Environment::formOfWindow(WORD handle) {
 LoadedForm* Environment::formOfControl(FarPtr<ctlStruct> control, WORD* index) {
   for (auto& [id, f] : forms_) {
     const FORMTYPE& record = *f.record;
-    for (WORD i = 1; i <= record.numControls; ++i) {
+    for (WORD i = 1; i != 0 && i <= record.numControls; ++i) {
       const FarPtr<ctlStruct> candidate = (record.control + (i - 1))
                                               .as<BYTE>()
                                               .byteOffset(offsetof(FRMCONTROLTYPE, theControl))

@@ -34,7 +34,7 @@ WORD fieldAt(const Environment& env, const LoadedForm& f, int x, int y) {
 // The field after `from` in form order that takes input, going round; 0 when none does.
 WORD nextField(const LoadedForm& f, WORD from) {
   const WORD count = f.record->numFields;
-  for (WORD step = 1; step <= count; ++step) {
+  for (WORD step = 1; step != 0 && step <= count; ++step) {
     const auto i = static_cast<WORD>((from + step - 1) % count + 1);
     if (takesInput(fieldRecord(f, i).get())) {
       return i;

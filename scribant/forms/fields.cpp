@@ -159,7 +159,7 @@ Box fieldBox(const Environment& env, const LoadedForm& form, WORD index) {
 LoadedForm* formOfField(Environment& env, FarPtr<FIELDTYPE> field, WORD* index) {
   LoadedForm* found = nullptr;
   env.forEachForm([&](LoadedForm& f) {
-    for (WORD i = 1; found == nullptr && i <= f.record->numFields; ++i) {
+    for (WORD i = 1; found == nullptr && i != 0 && i <= f.record->numFields; ++i) {
       if (fieldRecord(f, i).linear() == field.linear()) {
         found = &f;
         *index = i;
@@ -334,7 +334,7 @@ void eraseField(Environment& env, const LoadedForm& form, WORD index) {
 }
 
 void drawFields(Environment& env, const LoadedForm& form) {
-  for (WORD i = 1; i <= form.record->numFields; ++i) {
+  for (WORD i = 1; i != 0 && i <= form.record->numFields; ++i) {
     drawField(env, form, i);
   }
 }

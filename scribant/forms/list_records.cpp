@@ -26,7 +26,7 @@ LoadedForm* formOfList(Environment& env, FarPtr<LISTTYPE> list, WORD* index) {
     return nullptr;
   }
   env.forEachForm([&](LoadedForm& f) {
-    for (WORD i = 1; i <= f.record->numLists && found == nullptr; ++i) {
+    for (WORD i = 1; i != 0 && i <= f.record->numLists && found == nullptr; ++i) {
       if (listRecord(f, i).linear() == list.linear()) {
         found = &f;
         *index = i;

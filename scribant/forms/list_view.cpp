@@ -127,7 +127,7 @@ void eraseList(Environment& env, const LoadedForm& f, WORD index) {
 }
 
 void drawLists(Environment& env, const LoadedForm& f) {
-  for (WORD i = 1; i <= f.record->numLists; ++i) {
+  for (WORD i = 1; i != 0 && i <= f.record->numLists; ++i) {
     if (listRecord(f, i)->visible != 0) {
       drawList(env, f, i);
     }

@@ -99,7 +99,7 @@ std::optional<RECTANGLETYPE> rectOf(const LoadedForm& f, What what, WORD id) {
   const FORMTYPE form = f.record.get();
   switch (what) {
     case What::Control:
-      for (WORD i = 1; i <= form.numControls; ++i) {
+      for (WORD i = 1; i != 0 && i <= form.numControls; ++i) {
         const ctlStruct c = controlRecord(f, i).get();
         if (c.ctrlId == id) {
           return c.rect;
@@ -107,7 +107,7 @@ std::optional<RECTANGLETYPE> rectOf(const LoadedForm& f, What what, WORD id) {
       }
       break;
     case What::Field:
-      for (WORD i = 1; i <= form.numFields; ++i) {
+      for (WORD i = 1; i != 0 && i <= form.numFields; ++i) {
         const FIELDTYPE c = fieldRecord(f, i).get();
         if (c.userID == id) {
           return c.rect;
@@ -115,7 +115,7 @@ std::optional<RECTANGLETYPE> rectOf(const LoadedForm& f, What what, WORD id) {
       }
       break;
     case What::List:
-      for (WORD i = 1; i <= form.numLists; ++i) {
+      for (WORD i = 1; i != 0 && i <= form.numLists; ++i) {
         const LISTTYPE c = listRecord(f, i).get();
         if (c.listId == id) {
           return c.rect;

@@ -90,7 +90,7 @@ void drawForm(Environment& env, const LoadedForm& f) {
     screen.invert(bar);
   }
   drawPictures(env, f);
-  for (WORD i = 1; i <= r.numControls; ++i) {
+  for (WORD i = 1; i != 0 && i <= r.numControls; ++i) {
     drawControl(env, f, i);
   }
   drawFields(env, f);
@@ -152,7 +152,7 @@ void drawControl(Environment& env, const LoadedForm& f, WORD index) {
 
 void unchooseOthers(Environment& env, const LoadedForm& f, WORD index) {
   const WORD group = (f.record->control + (index - 1))->group;
-  for (WORD i = 1; i <= f.record->numControls && group != 0; ++i) {
+  for (WORD i = 1; i != 0 && i <= f.record->numControls && group != 0; ++i) {
     const FarPtr<ctlStruct> other = controlRecord(f, i);
     if (i != index && (f.record->control + (i - 1))->group == group && other->value != 0) {
       other->value = 0;

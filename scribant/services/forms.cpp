@@ -113,7 +113,7 @@ void FRMGETFORMID(Environment& env, ServiceCall& call) {
 void FRMGETCONTROLINDEX(Environment& env, ServiceCall& call) {
   WORD index = 0;
   if (const LoadedForm* f = formIn(env, call, call.word(0))) {
-    for (WORD i = 1; i <= f->record->numControls && index == 0; ++i) {
+    for (WORD i = 1; i != 0 && i <= f->record->numControls && index == 0; ++i) {
       if (controlRecord(*f, i)->ctrlId == call.word(1)) {
         index = i;
       }
@@ -136,7 +136,7 @@ void FRMGETCONTROLID(Environment& env, ServiceCall& call) {
 void FRMGETFIELDINDEX(Environment& env, ServiceCall& call) {
   WORD index = 0;
   if (const LoadedForm* f = formIn(env, call, call.word(0))) {
-    for (WORD i = 1; i <= f->record->numFields && index == 0; ++i) {
+    for (WORD i = 1; i != 0 && i <= f->record->numFields && index == 0; ++i) {
       if (fieldRecord(*f, i)->userID == call.word(1)) {
         index = i;
       }
@@ -148,7 +148,7 @@ void FRMGETFIELDINDEX(Environment& env, ServiceCall& call) {
 void FRMGETLISTINDEX(Environment& env, ServiceCall& call) {
   WORD index = 0;
   if (const LoadedForm* f = formIn(env, call, call.word(0))) {
-    for (WORD i = 1; i <= f->record->numLists && index == 0; ++i) {
+    for (WORD i = 1; i != 0 && i <= f->record->numLists && index == 0; ++i) {
       if (listRecord(*f, i)->listId == call.word(1)) {
         index = i;
       }
@@ -191,7 +191,7 @@ void FRMGETGROUPCHOICE(Environment& env, ServiceCall& call) {
   WORD index = 0;
   const WORD group = call.word(1);
   if (const LoadedForm* f = formIn(env, call, call.word(0)); f != nullptr && group != 0) {
-    for (WORD i = 1; i <= f->record->numControls && index == 0; ++i) {
+    for (WORD i = 1; i != 0 && i <= f->record->numControls && index == 0; ++i) {
       if ((f->record->control + (i - 1))->group == group && controlRecord(*f, i)->value != 0) {
         index = i;
       }

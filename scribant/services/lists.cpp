@@ -126,7 +126,7 @@ void LSTFINDITEM(Environment& env, ServiceCall& call) {
   const machine::Memory& memory = env.machine().memory();
   const std::string wanted = memory.readText(text.as<void>(), call.word(2));
   const LISTTYPE list = l.list.get();
-  for (WORD i = 1; i <= list.numItems; ++i) {
+  for (WORD i = 1; i != 0 && i <= list.numItems; ++i) {
     const TEXTPTRTYPE item = itemOf(list, i);
     if (item.length == wanted.size() && !item.ptr.isNull() &&
         memory.readText(item.ptr.as<void>(), item.length) == wanted) {

@@ -192,3 +192,16 @@ TEST_F(MisuseTest, TheChecksCanBeSwitchedOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// A count the program overwrote with 0xFFFF (its misuse) ends the environment's look-ups over a
+// form's objects, as every other count does.
+TEST_F(MisuseTest, ACountOfFFFFInARecordEndsTheLookUpsOverIt) {
+  form->numLists = 0xFFFF;  // by the test, outside the program: no finding
+  env->trace().clear();
+  program([] { LSTDRAWLIST(FarPtr<LISTTYPE>(0x5000, 0)); });
+  EXPECT_TRUE(env->trace().of("LSTDRAWLIST").at(0)->hasNote("not a list of a loaded form"));
+}
+
+}  // namespace
