@@ -169,29 +169,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world.device().set(inputs(in));
 
   constexpr std::size_t kServices = std::size(gate::kServiceTable);
-  for (std::size_t n = 0; n < kMaxCalls && !in.empty(); ++n) {
-    const std::uint8_t selector = in.byte();
-    const gate::ServiceSignature& s = gate::kServiceTable[selector % kServices];
-    // Now and then a calling level other than the gate's.
-    const std::uint16_t cx = (selector & 0x80) != 0 && (in.byte() & 7) == 0 ? in.word() : 3;
-    std::vector<std::uint32_t> args;
-    for (std::size_t i = 0; i < s.argCount; ++i) {
-      switch (s.args[i]) {
-        case gate::ArgKind::FarPointer:
-          args.push_back(pointerArgument(in, records));
-          break;
-        case gate::ArgKind::DWord:
-        case gate::ArgKind::SDWord:
-          args.push_back((in.byte() & 1) != 0 ? in.dword() : wordArgument(in));
-          break;
-        default:
-          args.push_back(wordArgument(in));
-          break;
+  // The calls are made as the program makes them, so that the machine's misuse checks watch
+  // them too (their findings are not faults here: the arguments are anything).
+  world.machine().runAsProgram([&] {
+    for (std::size_t n = 0; n < kMaxCalls && !in.empty(); ++n) {
+      const std::uint8_t selector = in.byte();
+      const gate::ServiceSignature& s = gate::kServiceTable[selector % kServices];
+      // Now and then a calling level other than the gate's.
+      const std::uint16_t cx = (selector & 0x80) != 0 && (in.byte() & 7) == 0 ? in.word() : 3;
+      std::vector<std::uint32_t> args;
+      for (std::size_t i = 0; i < s.argCount; ++i) {
+        switch (s.args[i]) {
+          case gate::ArgKind::FarPointer:
+            args.push_back(pointerArgument(in, records));
+            break;
+          case gate::ArgKind::DWord:
+          case gate::ArgKind::SDWord:
+            args.push_back((in.byte() & 1) != 0 ? in.dword() : wordArgument(in));
+            break;
+          default:
+            args.push_back(wordArgument(in));
+            break;
+        }
+      }
+      if (!world.call(s, args, cx)) {
+        break;  // the machine reported memory an argument named
       }
     }
-    if (!world.call(s, args, cx)) {
-      break;  // the machine reported memory an argument named
-    }
-  }
+  });
   return 0;
 }

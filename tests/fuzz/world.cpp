@@ -68,6 +68,11 @@ bool pointsBelowVectorEnd(const gate::ServiceSignature& s, const std::vector<std
 
 World::World()
     : m_(machine::Console::Mode::Capture), verbose_(std::getenv("FUZZ_VERBOSE") != nullptr) {
+  m_.misuse().setOutput([this](const std::string& line) {
+    if (verbose_) {
+      std::fprintf(stderr, "fuzz: %s\n", line.c_str());
+    }
+  });
   reboot();
 }
 
