@@ -85,7 +85,8 @@ std::vector<machine::FarAddr> loadForms(World& w) {
   return records;
 }
 
-std::uint32_t pointerArgument(Bytes& in, const std::vector<machine::FarAddr>& records) {
+std::uint32_t pointerArgument(Bytes& in, const std::vector<machine::FarAddr>& records,
+                              World& world) {
   const std::uint8_t choice = in.byte();
   switch (choice % 8) {
     case 0:
@@ -99,6 +100,7 @@ std::uint32_t pointerArgument(Bytes& in, const std::vector<machine::FarAddr>& re
     case 4:  // the vector table
       return fuzz::pointer({0, in.byte()});
     case 5: {  // the environment's own records
+      world.checkVectors(false);
       const machine::FarAddr r =
           records.empty() ? machine::FarAddr() : records[in.byte() % records.size()];
       return fuzz::pointer(r.byteOffset(in.byte() % 64));
@@ -181,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t i = 0; i < s.argCount; ++i) {
         switch (s.args[i]) {
           case gate::ArgKind::FarPointer:
-            args.push_back(pointerArgument(in, records));
+            args.push_back(pointerArgument(in, records, world));
             break;
           case gate::ArgKind::DWord:
           case gate::ArgKind::SDWord:

@@ -78,6 +78,7 @@ World::World()
 
 void World::reboot() {
   vectors_.clear();
+  checkVectors_ = true;
   env_.reset();  // its service entry goes before the new one is installed
   m_.boot();
   env_ = std::make_unique<scribant::Environment>(m_);
@@ -152,7 +153,7 @@ bool World::call(const gate::ServiceSignature& s, const std::vector<std::uint32_
     farCall.returned(sp, s.name);
     if (!vectors_.empty()) {
       const auto table = m_.memory().bytes(machine::Linear(0), kVectorTableBytes);
-      if (pointsBelowVectorEnd(s, args)) {
+      if (!checkVectors_ || pointsBelowVectorEnd(s, args)) {
         vectors_.assign(table.begin(), table.end());
       } else if (const auto at = std::mismatch(table.begin(), table.end(), vectors_.begin()).first;
                  at != table.end()) {

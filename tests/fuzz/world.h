@@ -88,6 +88,11 @@ class World {
   // A call whose arguments are sound: the machine must not stop.
   void mustCall(const gate::ServiceSignature& s, const std::vector<std::uint32_t>& args);
   void mustCall(const char* name, const std::vector<std::uint32_t>& args);
+  // Whether a call must leave the vector table as it was unless an argument points into it (on
+  // after a reboot). A target turns it off once it has handed a service a pointer into the
+  // environment's own records: a write through it may leave a record's pointer anywhere, the
+  // vector table too, as the program's own such write would.
+  void checkVectors(bool on) { checkVectors_ = on; }
   // AX and DX as the last call left them.
   std::uint16_t ax() const { return m_.regs().ax; }
   std::uint32_t dxax() const { return std::uint32_t{m_.regs().dx} << 16 | m_.regs().ax; }
@@ -98,6 +103,7 @@ class World {
   ListDevice device_;
   bool verbose_;                       // FUZZ_VERBOSE set: every call on standard error
   std::vector<std::uint8_t> vectors_;  // the vector table as the environment left it
+  bool checkVectors_ = true;
 };
 
 // A far pointer as an argument value.
