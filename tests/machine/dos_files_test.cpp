@@ -146,6 +146,29 @@ TEST_F(DosFiles, CreateWriteSeekReadAndClose) {
   EXPECT_EQ(m.dos().files().openFiles(), 0U);
 }
 
+// The hook is told before the file is touched: it still sees what the file held.
+TEST_F(DosFiles, TheHookBeforeAWriteIsToldOfCreatesAndOpensForWritingOnly) {
+  dir.write("c/OLD.TXT", "old");
+  std::vector<std::string> told;
+  m.dos().setBeforeWrite([&](const std::string& path) {
+    told.push_back(fs::path(path).filename().string() + ":" + TempDir::read(path));
+  });
+  struct Case {
+    std::uint8_t function;
+    std::uint8_t access;
+    bool told;
+  } cases[] = {{0x3D, 0, false}, {0x3D, 1, true}, {0x3D, 2, true}, {0x3C, 0, true}};
+  for (const Case& c : cases) {
+    told.clear();
+    const Answer h = c.function == 0x3C ? create("C:\\OLD.TXT") : open("C:\\OLD.TXT", c.access);
+    ASSERT_FALSE(h.carry) << int{c.function} << " " << int{c.access};
+    close(h.ax);
+    EXPECT_EQ(told, c.told ? std::vector<std::string>{"OLD.TXT:old"} : std::vector<std::string>{})
+        << int{c.function} << " " << int{c.access};
+    dir.write("c/OLD.TXT", "old");
+  }
+}
+
 TEST_F(DosFiles, OpenRefusesWithTheDosErrorThatSaysWhy) {
   dir.write("outside.txt", "not on drive C:");
   dir.write("c/READ.ME", "read me");
