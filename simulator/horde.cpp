@@ -444,8 +444,8 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   // The replays say nothing of the program's misuse: the run that failed has said it.
   RunSetup quiet = kept;
   quiet.misuse = [](const std::string&) {};
-  const auto fails = [&](const Units& candidate) {
-    const std::string text = scriptOf(inputsOf(failed.inputs, candidate), "shrinking");
+  const auto failsWith = [&](const std::vector<device::Input>& inputs) {
+    const std::string text = scriptOf(inputs, "shrinking");
     device::Script script;
     try {
       script = device::scriptFromText(text, stem);
@@ -461,8 +461,25 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
     });
     return replay.failure == failed.failure;
   };
+  const auto fails = [&](const Units& candidate) {
+    return failsWith(inputsOf(failed.inputs, candidate));
+  };
   const bool replays = fails(units);
   const Shrunk shrunk = replays ? shrink(units, fails, kShrinkBudget) : Shrunk{};
+  // Without its pauses, if it fails so too: each input 1 ms after the one before, as the lines
+  // of a script without wait lines are.
+  std::vector<device::Input> least = inputsOf(failed.inputs, shrunk.units);
+  std::vector<device::Input> compact = least;
+  for (std::size_t i = 0; i < compact.size(); ++i) {
+    compact[i].time = static_cast<std::uint32_t>(i);
+  }
+  std::size_t replaysDone = shrunk.tries + 1;
+  if (replays && compact != least) {
+    ++replaysDone;
+    if (failsWith(compact)) {
+      least = std::move(compact);
+    }
+  }
   restore();
   if (!restoreFailed.empty()) {
     out << "the files the program wrote could not be put back: " << restoreFailed << "\n"
@@ -476,7 +493,6 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
     out << "  the script does not replay to the same failure; it is not shrunk\n" << std::flush;
     return kHordeFailed;
   }
-  const std::vector<device::Input> least = inputsOf(failed.inputs, shrunk.units);
   const std::string leastName = stem + ".min.script";
   const std::string text =
       scriptOf(least, "Seed " + std::to_string(*failedSeed) + " of the gremlins on " + app +
@@ -485,7 +501,7 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   write(leastName, text, "shrunk to",
         count(least.size(), "event", "events") + ", " +
             count(shrunk.units.size(), "gesture or key", "gestures and keys") + ", after " +
-            count(shrunk.tries + 1, "replay", "replays") +
+            count(replaysDone, "replay", "replays") +
             (shrunk.budgetSpent ? "; the replays allowed were spent, it may shrink further" : ""));
   return kHordeFailed;
 }

@@ -110,6 +110,7 @@ TEST_F(Gremlins, AHordeFindsAPlantedFailureAndShrinksItsScript) {
   const std::string shrunkText = TempDir::read(shrunk[0].string());
   EXPECT_NE(shrunkText.find("--fail " + fault), std::string::npos) << shrunkText;
   EXPECT_LT(shrunkText.size(), TempDir::read(full[0].string()).size());
+  EXPECT_EQ(shrunkText.find("\nwait "), std::string::npos) << shrunkText;  // fails without
 
   // Both scripts replay to the same failure; the shrunk one has no input to spare.
   for (const fs::path& script : {full[0], shrunk[0]}) {
