@@ -74,13 +74,17 @@ std::string Memory::readCString(FarAddr at) const {
   std::size_t left = 0x10000U;
   while (left > 0) {
     const std::size_t n = std::min(left, pieceBeforeEnd(from.offset(), left));
-    const auto piece = segmentBytes(from, n);
+    // Looked through past the checks; only the bytes read up to the NUL are an access.
+    const auto piece = bytes(from.linear(), n);
     const void* nul = std::memchr(piece.data(), 0, n);
     if (nul != nullptr) {
-      text.append(reinterpret_cast<const char*>(piece.data()),
-                  static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - piece.data()));
+      const auto length =
+          static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - piece.data());
+      segmentBytes(from, length + 1);
+      text.append(reinterpret_cast<const char*>(piece.data()), length);
       return text;
     }
+    segmentBytes(from, n);
     text.append(reinterpret_cast<const char*>(piece.data()), n);
     left -= n;
     from = from.byteOffset(static_cast<std::int32_t>(n));

@@ -50,6 +50,17 @@ TEST_F(Misuse, WhatIsFoundAndWhatIsNot) {
       {"a write of the same bytes that were there is no change",
        [] { FarPtr<std::uint8_t>(0, 0x200).set(FarPtr<std::uint8_t>(0, 0x200).get()); },
        "misuse: the program read 1 byte through a null pointer at 0000:0200 (vector 80h)"},
+      {"the length of a string at a null pointer: the bytes up to its NUL",
+       [&] {
+         // "abcd" and a NUL, put there past the checks.
+         for (std::uint32_t i = 0; i < 5; ++i) {
+           m.memory().write8(machine::Linear(0x90 + i),
+                             i < 4 ? static_cast<std::uint8_t>('a' + i) : 0);
+         }
+         EXPECT_EQ(crt::strlen(FarPtr<const char>(0, 0x90)), 4);
+       },
+       "misuse: the program read 5 bytes through a null pointer at 0000:0090 (vector 24h to "
+       "vector 25h)"},
       {"the locator's vectors",
        [] { [[maybe_unused]] auto v = FarPtr<std::uint32_t>(0, 0x180).get(); }, nullptr},
       {"the signature's place behind a null vector, a byte at a time",
