@@ -18,6 +18,12 @@
 #include "simulator/gremlin_view.h"
 #include "simulator/run.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if __has_include(<sanitizer/common_interface_defs.h>)
+#include <sanitizer/common_interface_defs.h>
+#endif
+#endif
+
 namespace simulator {
 
 namespace {
@@ -152,6 +158,35 @@ std::string count(std::uint64_t n, const std::string& one, const std::string& ma
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LATCHET_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LATCHET_SANITIZED 1
+#endif
+#endif
+
+#ifdef LATCHET_SANITIZED
+// The seed under way when a sanitizer reports: the report ends the process, and its death
+// callback reaches nothing but this. The one global of the horde.
+struct Dying {
+  const std::vector<device::Input>* inputs = nullptr;
+  std::string name;
+  std::string header;
+};
+Dying* dying = nullptr;
+
+extern "C" void writeDyingSeed() {
+  if (dying == nullptr || dying->inputs == nullptr) {
+    return;
+  }
+  const std::string problem = writeFile(dying->name, scriptOf(*dying->inputs, dying->header));
+  std::cerr << "the input up to the report: " << dying->name << (problem.empty() ? "" : " ")
+            << problem << "\n"
+            << std::flush;
+}
+#endif
+
 }  // namespace
 
 std::optional<HordePlan> parseHordePlan(const std::string& text, std::string* problem) {
@@ -182,6 +217,17 @@ std::optional<HordePlan> parseHordePlan(const std::string& text, std::string* pr
 
 RunOutcome runOnce(machine::Machine& m, const RunSetup& setup, const DeviceMaker& maker) {
   RunOutcome out;
+  struct Live {
+    const RunSetup& setup;
+    ~Live() {
+      if (setup.live) {
+        setup.live(nullptr);
+      }
+    }
+  } live{setup};
+  if (setup.live) {
+    setup.live(&out.inputs);
+  }
   m.boot();
   m.console().clear();
   m.misuse().setStrict(setup.strict);
@@ -310,6 +356,16 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
     }
     return restoreFailed.empty();
   };
+#ifdef LATCHET_SANITIZED
+  // A sanitizer's report ends the process: the input of the seed under way is written first.
+  Dying dyingSeed;
+  dying = &dyingSeed;
+  struct Forget {
+    ~Forget() { dying = nullptr; }
+  } forget;
+  kept.live = [&dyingSeed](const std::vector<device::Input>* inputs) { dyingSeed.inputs = inputs; };
+  __sanitizer_set_death_callback(&writeDyingSeed);
+#endif
   // A person watching a long horde at a terminal sees where it is, once a second.
   const bool progress = ::isatty(STDERR_FILENO) != 0;
   const auto start = std::chrono::steady_clock::now();
@@ -322,6 +378,12 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
                 << plan.last << ", " << events << " events so far" << std::flush;
     }
     const device::GremlinPlan gremlins{seed, plan.events};
+#ifdef LATCHET_SANITIZED
+    dyingSeed.name = setup.appName + "-gremlins-" + std::to_string(seed) + ".script";
+    dyingSeed.header = "Seed " + std::to_string(seed) + " of the gremlins on " + setup.appName +
+                       ": the input up to a sanitizer's report. Replay: " + setup.appName +
+                       " --script " + dyingSeed.name + setup.replayOptions;
+#endif
     RunOutcome outcome = runOnce(m, kept, [&gremlins](scribant::Environment& env) {
       return std::make_unique<device::GremlinDevice>(gremlins, [&env] { return gremlinView(env); });
     });
@@ -444,6 +506,7 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out) {
   // The replays say nothing of the program's misuse: the run that failed has said it.
   RunSetup quiet = kept;
   quiet.misuse = [](const std::string&) {};
+  quiet.live = nullptr;
   const auto failsWith = [&](const std::vector<device::Input>& inputs) {
     const std::string text = scriptOf(inputs, "shrinking");
     device::Script script;

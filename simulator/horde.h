@@ -48,6 +48,8 @@ struct RunSetup {
   std::function<void(const std::string&)> misuse;
   // Told before the program creates or writes a file (Dos::setBeforeWrite).
   std::function<void(const std::string&)> beforeWrite;
+  // Given the inputs of the run under way as they grow, and null once it has ended.
+  std::function<void(const std::vector<device::Input>*)> live;
 };
 
 // One run of the program on a machine booted afresh.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <tuple>
 
@@ -242,6 +243,53 @@ TEST_F(Gremlins, EverySeedFindsTheFilesAsTheyWere) {
   EXPECT_EQ(TempDir::read(dir / "c/KEPT.TXT"), "kept");
   EXPECT_EQ(TempDir::read(dir / "c/OTHER.TXT"), "other");
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZED 1
+#endif
+#endif
+
+#ifdef SANITIZED
+// A program whose host code reads past the end of a block at its third pen down: what a
+// sanitizer reports, ending the process.
+std::int16_t readsPastABlock(std::int16_t, FarPtr<FarPtr<char>>) {
+  if (PADINITIALIZE() != 0) {
+    return 10;
+  }
+  machine::Local<EVENTTYPE> event;
+  machine::Local<WORD> error(0);
+  int downs = 0;
+  for (;;) {
+    EVTGETEVENT(event.far(), error.far());
+    const EVENTTYPE e = event.get();
+    if (e.eType == appStopEvent) {
+      break;
+    }
+    if (e.eType == penDownEvent && ++downs == 3) {
+      const auto block = std::make_unique<volatile int[]>(2);
+      downs += block[static_cast<std::size_t>(downs - 1)];  // block[2]
+    }
+  }
+  PADTERMINATE();
+  return 0;
+}
+
+TEST_F(Gremlins, ASanitizersReportWritesTheInputOfTheSeedUnderWay) {
+  const simulator::ParsedOptions parsed = simulator::parseOptions({"--horde", "1..5:60"});
+  EXPECT_DEATH(simulator::run(parsed.options, &readsPastABlock, "BAD.EXE", "bad"),
+               "the input up to the report: bad-gremlins-1.script");
+  const std::string script = TempDir::read(dir / "bad-gremlins-1.script");
+  std::istringstream lines(script);
+  std::size_t downs = 0;
+  for (std::string line; std::getline(lines, line);) {
+    downs += line.rfind("down ", 0) == 0 ? 1U : 0U;
+  }
+  EXPECT_EQ(downs, 3U) << script;
+}
+#endif
 
 TEST(GremlinOptions, ThatCannotGoTogetherAreRefused) {
   struct Case {
