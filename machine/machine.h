@@ -99,17 +99,17 @@ class Machine {
       stackOverflow();
     }
     regs_.sp = static_cast<std::uint16_t>(regs_.sp - 2);
-    memory_.store(stackPointer(), word);
+    memory_.storeOwn(stackPointer(), word);
   }
   std::uint16_t pop() {
-    const auto word = memory_.load<std::uint16_t>(stackPointer());
+    const auto word = memory_.loadOwn<std::uint16_t>(stackPointer());
     regs_.sp = static_cast<std::uint16_t>(regs_.sp + 2);
     return word;
   }
   FarAddr stackPointer() const { return FarAddr(regs_.ss, regs_.sp); }
   // The word at SS:SP + byteOffset, without popping.
   std::uint16_t peek(std::uint16_t byteOffset) const {
-    return memory_.load<std::uint16_t>(stackPointer().byteOffset(byteOffset));
+    return memory_.loadOwn<std::uint16_t>(stackPointer().byteOffset(byteOffset));
   }
 
   // Control transfers of real-mode code.

@@ -82,15 +82,42 @@ class Memory {
   void setWatch(MisuseWatch* watch) {
     watch_ = watch;
     inCall_ = false;
-    watchFirst_ = watch != nullptr ? watch->recordsFirst().value() : 0;
-    watchEnd_ = watch != nullptr ? watch->recordsEnd().value() : 0;
+    recordsFirst_ = watch != nullptr ? watch->recordsFirst().value() : 0;
+    recordsEnd_ = watch != nullptr ? watch->recordsEnd().value() : 0;
+    watchFirst_ = recordsFirst_;
+    watchEnd_ = recordsEnd_;
   }
   MisuseWatch* watch() const { return watch_; }
   void enterCall() {
     inCall_ = true;
     watchFirst_ = watchEnd_ = 0;
   }
-  void leaveCall() { setWatch(watch_); }
+  void leaveCall() {
+    inCall_ = false;
+    watchFirst_ = recordsFirst_;
+    watchEnd_ = recordsEnd_;
+  }
+
+  // The machine's own words at seg:off (its stack at SS:SP): inside the segment as above, but
+  // not an access through a pointer of the program's, so not watched.
+  template <class T>
+  T loadOwn(FarAddr at) const {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (std::size_t{at.offset()} + sizeof(T) > 0x10000U) [[unlikely]] {
+      pastSegmentEnd(at, sizeof(T));
+    }
+    T value;
+    std::memcpy(&value, base_ + at.linear().value(), sizeof(T));
+    return value;
+  }
+  template <class T>
+  void storeOwn(FarAddr at, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (std::size_t{at.offset()} + sizeof(T) > 0x10000U) [[unlikely]] {
+      pastSegmentEnd(at, sizeof(T));
+    }
+    std::memcpy(base_ + at.linear().value(), &value, sizeof(T));
+  }
 
   // A record of byte alignment, in place.
   template <class T>
@@ -133,7 +160,8 @@ class Memory {
   ZeroedPages pages_;
   std::uint8_t* base_;
   MisuseWatch* watch_ = nullptr;
-  std::uint32_t watchFirst_ = 0, watchEnd_ = 0;  // the records watched now
+  std::uint32_t watchFirst_ = 0, watchEnd_ = 0;      // the records watched now
+  std::uint32_t recordsFirst_ = 0, recordsEnd_ = 0;  // and while the program runs
   bool inCall_ = false;
 };
 

@@ -77,7 +77,12 @@ void MisuseWatch::settleKept(Memory& memory, const char* callName) {
     }
   } restore{*this, kept};
 
-  const std::string call = callName != nullptr && *callName != '\0' ? callName : "a call";
+  std::string call = callName != nullptr && *callName != '\0' ? callName : "a call";
+  if (observer_ != nullptr) {
+    if (std::string named = observer_->callNow(call); !named.empty()) {
+      call = std::move(named);
+    }
+  }
   for (const Kept& k : kept) {
     const std::uint32_t first = k.at.linear().value();
     const auto now = memory.bytes(k.at.linear(), k.size);

@@ -35,9 +35,9 @@ class MisuseObserver {
   // What lives at the address, in words ("form 0x1000 'Main_FRM', FORMTYPE.formVisible"); empty
   // when the observer does not know.
   virtual std::string describe(Linear at) const = 0;
-  // The call that is answering now, for a finding made during a call ("WININVERTRECTANGLE");
-  // empty when none.
-  virtual std::string callNow() const = 0;
+  // The name of the call that the trap named trap answered, for a finding made during it
+  // ("WININVERTRECTANGLE" for the environment's service entry); empty to use the trap's name.
+  virtual std::string callNow(const std::string& trap) const = 0;
   // Where the program is: "last service FRMGETFORMPTR, handling ctlSelectEvent (data1 0x1001)".
   virtual std::string situation() const = 0;
   // Every finding, as its line, for the observer's own record (the environment's trace).

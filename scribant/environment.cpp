@@ -86,7 +86,7 @@ void Environment::installResident() {
   bytes[1] = 0x0E;
   std::copy(std::begin(kSignature), std::end(kSignature), bytes.begin() + 4);
   machine_.traps().install(
-      entryPoint(), "Scribant service entry",
+      entryPoint(), kServiceEntryName,
       [](void* self, machine::Machine& mm) { static_cast<Environment*>(self)->dispatch(mm); },
       this);
   machine_.setVector(vector_, header_);
@@ -344,7 +344,6 @@ void Environment::dispatch(machine::Machine& m) {
   m.regs().dx = 0;
   ServiceCall call(m, signature, nullptr);
   services::kHandlers[index](*this, call);
-  m.misuse().settle(m.memory(), signature.name);  // what the service read through null pointers
   m.returnFar(signature.argBytes);
 }
 
@@ -375,7 +374,6 @@ void Environment::dispatchWatched(machine::Machine& m, const gate::ServiceSignat
   if (entry != nullptr) {
     trace_.end();
   }
-  m.misuse().settle(m.memory(), signature.name);  // in the trace after the call's entry
   m.returnFar(signature.argBytes);
 }
 

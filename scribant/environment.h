@@ -75,6 +75,9 @@ struct ShownNotice {
 // What the display memory at A000:0000 shows now, as an image of the picture's size.
 device::DisplayImage displayImageOf(const machine::Machine& m);
 
+// The name of the host trap at the environment's service entry.
+inline constexpr const char* kServiceEntryName = "Scribant service entry";
+
 class Environment {
  public:
   static constexpr std::size_t kMaxResourceFiles = 8;

@@ -301,8 +301,10 @@ std::string MisuseGuide::describe(machine::Linear at) const {
   return "the environment's records";
 }
 
-std::string MisuseGuide::callNow() const {
-  return lastService_ < gate::kServiceCount ? gate::kServiceTable[lastService_].name : "";
+std::string MisuseGuide::callNow(const std::string& trap) const {
+  return trap == kServiceEntryName && lastService_ < gate::kServiceCount
+             ? gate::kServiceTable[lastService_].name
+             : "";
 }
 
 std::string MisuseGuide::situation() const {

@@ -28,7 +28,7 @@ class MisuseGuide final : public machine::MisuseObserver {
 
   bool writable(machine::Linear at) const override;
   std::string describe(machine::Linear at) const override;
-  std::string callNow() const override;
+  std::string callNow(const std::string& trap) const override;
   std::string situation() const override;
   void reported(const std::string& line) override;
 
