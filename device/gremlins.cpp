@@ -11,7 +11,12 @@ namespace {
 // clock (each input still moves it on by 1 ms).
 constexpr std::uint32_t kPausesEnd = 0xF0000000U;
 
-bool parseNumber(const std::string& text, std::uint64_t& value) {
+constexpr Key kKeys[] = {Key::Enter, Key::Escape, Key::Tab,  Key::Backspace, Key::Left,  Key::Right,
+                         Key::Up,    Key::Down,   Key::Home, Key::End,       Key::Delete};
+
+}  // namespace
+
+bool parseDecimal(const std::string& text, std::uint64_t& value) {
   if (text.empty() || text.size() > 20 ||
       text.find_first_not_of("0123456789") != std::string::npos) {
     return false;
@@ -27,23 +32,18 @@ bool parseNumber(const std::string& text, std::uint64_t& value) {
   return true;
 }
 
-constexpr Key kKeys[] = {Key::Enter, Key::Escape, Key::Tab,  Key::Backspace, Key::Left,  Key::Right,
-                         Key::Up,    Key::Down,   Key::Home, Key::End,       Key::Delete};
-
-}  // namespace
-
 std::optional<GremlinPlan> parseGremlinPlan(const std::string& text, std::string* problem) {
   GremlinPlan plan;
   plan.events = GremlinPlan::kDefaultEvents;
   const std::size_t colon = text.find(':');
   const std::string seed = text.substr(0, colon);
-  if (!parseNumber(seed, plan.seed)) {
+  if (!parseDecimal(seed, plan.seed)) {
     *problem = "the seed must be a whole number from 0 to 18446744073709551615";
     return std::nullopt;
   }
   if (colon != std::string::npos) {
     const std::string events = text.substr(colon + 1);
-    if (!parseNumber(events, plan.events) || plan.events < 1 ||
+    if (!parseDecimal(events, plan.events) || plan.events < 1 ||
         plan.events > GremlinPlan::kMaxEvents) {
       *problem = "the number of events must be a whole number from 1 to " +
                  std::to_string(GremlinPlan::kMaxEvents);

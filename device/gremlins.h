@@ -70,6 +70,9 @@ struct GremlinPlan {
   static constexpr std::uint64_t kMaxEvents = 1'000'000'000;
 };
 
+// A decimal number of at most 20 digits that fits 64 bits, nothing else around it.
+bool parseDecimal(const std::string& text, std::uint64_t& value);
+
 // "SEED" or "SEED:EVENTS" (decimal); the plan, or the reason it is refused in *problem.
 std::optional<GremlinPlan> parseGremlinPlan(const std::string& text, std::string* problem);
 

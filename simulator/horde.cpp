@@ -102,22 +102,6 @@ class Replay final : public device::Device {
   std::size_t at_ = 0;
 };
 
-bool parseNumber(const std::string& text, std::uint64_t& value) {
-  if (text.empty() || text.size() > 20 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  value = 0;
-  for (const char c : text) {
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
-      return false;
-    }
-    value = value * 10 + digit;
-  }
-  return true;
-}
-
 std::vector<device::Input> inputsOf(const std::vector<device::Input>& all, const Units& units) {
   std::vector<device::Input> inputs;
   for (const auto& [begin, end] : units) {
@@ -195,8 +179,8 @@ std::optional<HordePlan> parseHordePlan(const std::string& text, std::string* pr
   const std::size_t colon = text.find(':');
   const std::string range = text.substr(0, colon);
   if (dots == std::string::npos || dots > range.size() ||
-      !parseNumber(range.substr(0, dots), plan.first) ||
-      !parseNumber(range.substr(dots + 2), plan.last)) {
+      !device::parseDecimal(range.substr(0, dots), plan.first) ||
+      !device::parseDecimal(range.substr(dots + 2), plan.last)) {
     *problem = "give the seeds as FIRST..LAST, whole numbers, as in --horde 1..1000";
     return std::nullopt;
   }
@@ -205,7 +189,7 @@ std::optional<HordePlan> parseHordePlan(const std::string& text, std::string* pr
     return std::nullopt;
   }
   if (colon != std::string::npos) {
-    if (!parseNumber(text.substr(colon + 1), plan.events) || plan.events < 1 ||
+    if (!device::parseDecimal(text.substr(colon + 1), plan.events) || plan.events < 1 ||
         plan.events > device::GremlinPlan::kMaxEvents) {
       *problem = "the number of events a seed must be a whole number from 1 to " +
                  std::to_string(device::GremlinPlan::kMaxEvents);
