@@ -49,6 +49,15 @@ std::optional<std::string> FaultPlan::add(std::string_view spec) {
   if (!parseNumber(code, fault.code) || fault.code == 0) {
     return "the error code in \"" + std::string(spec) + "\" must be a number from 1 to 65535";
   }
+  // Two faults for the same call would leave one of them never carried out.
+  for (const Fault& given : faults_[gate::serviceIndex(*signature)]) {
+    if (given.onCall == 0 || fault.onCall == 0 || given.onCall == fault.onCall) {
+      const std::string call =
+          given.onCall == 0 ? "on every call" : "on call " + std::to_string(given.onCall);
+      return service + " is already made to fail " + call + " (with " + std::to_string(given.code) +
+             "): give one fault a call";
+    }
+  }
   add(service, fault);
   return std::nullopt;
 }

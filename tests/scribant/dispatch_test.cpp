@@ -209,6 +209,36 @@ TEST(FaultPlan, RefusesWhatItCannotCarryOut) {
   EXPECT_EQ(plan.failure("EVTGETEVENT", 3), 1008);
   EXPECT_FALSE(plan.failure("EVTADDEVENTTOQUEUE", 1).has_value());
   EXPECT_THROW(plan.add("NOSUCH", scribant::Fault{5, 0}), std::invalid_argument);
+}
+
+TEST(FaultPlan, RefusesASecondFaultForTheSameCall) {
+  struct Case {
+    const char* first;
+    const char* second;
+    bool refused;
+  } cases[] = {
+      {"FRMINITFORM=1006", "FRMINITFORM=1007", true},
+      {"FRMINITFORM=1006", "FRMINITFORM=1007@2", true},
+      {"FRMINITFORM=1006@2", "FRMINITFORM=1007", true},
+      {"FRMINITFORM=1006@2", "FRMINITFORM=1006@2", true},
+      {"FRMINITFORM=1006@2", "FRMINITFORM=1007@3", false},
+      {"FRMINITFORM=1006", "EVTGETEVENT=1007", false},
+  };
+  for (const Case& c : cases) {
+    scribant::FaultPlan plan;
+    ASSERT_FALSE(plan.add(c.first).has_value()) << c.first;
+    const auto problem = plan.add(c.second);
+    EXPECT_EQ(problem.has_value(), c.refused) << c.first << " then " << c.second;
+    if (problem) {
+      EXPECT_NE(problem->find("already made to fail"), std::string::npos) << *problem;
+    }
+  }
+  scribant::FaultPlan plan;
+  ASSERT_FALSE(plan.add("FRMINITFORM=1006@2").has_value());
+  ASSERT_FALSE(plan.add("FRMINITFORM=1007@3").has_value());
+  EXPECT_EQ(plan.failure("FRMINITFORM", 2), 1006);
+  EXPECT_EQ(plan.failure("FRMINITFORM", 3), 1007);
+  EXPECT_FALSE(plan.failure("FRMINITFORM", 1).has_value());
   plan.clear();
   EXPECT_TRUE(plan.empty());
   EXPECT_FALSE(plan.failure("EVTGETEVENT", 3).has_value());
