@@ -8,9 +8,9 @@
 namespace device {
 
 SnapshotError::SnapshotError(const std::string& scriptName, int line, std::string path,
-                             std::string reason)
-    : std::runtime_error(scriptName + ":" + std::to_string(line) + ": snapshot " + path + ": " +
-                         reason),
+                             std::string reason, const std::string& command)
+    : std::runtime_error(scriptName + ":" + std::to_string(line) + ": " + command + " " + path +
+                         ": " + reason),
       path_(std::move(path)),
       reason_(std::move(reason)),
       line_(line) {}
@@ -138,7 +138,9 @@ void ScriptPlayer::check(const Step& step) {
     try {
       writePng(golden, actual);
     } catch (const PngError& e) {
-      fail("cannot write the golden picture: " + e.reason());
+      // The simulator's own failure, as for a snapshot: not a difference of the display.
+      throw SnapshotError(script_.fileName, step.line, golden,
+                          "cannot write the golden picture: " + e.reason(), "check");
     }
     return;
   }

@@ -29,11 +29,13 @@
 
 namespace device {
 
-// A snapshot that could not be taken or written. what() is
-// "SCRIPT:LINE: snapshot FILE: reason". The snap is consumed: a later next() goes on after it.
+// A snapshot that could not be taken or written (also a golden picture that a check updating
+// its picture could not write). what() is "SCRIPT:LINE: COMMAND FILE: reason", the command
+// "snapshot" or "check". The snap is consumed: a later next() goes on after it.
 class SnapshotError : public std::runtime_error {
  public:
-  SnapshotError(const std::string& scriptName, int line, std::string path, std::string reason);
+  SnapshotError(const std::string& scriptName, int line, std::string path, std::string reason,
+                const std::string& command = "snapshot");
   const std::string& path() const { return path_; }
   const std::string& reason() const { return reason_; }
   int line() const { return line_; }

@@ -472,3 +472,18 @@ TEST_F(ScriptCheck, UpdatingWritesTheGoldenPictureThatTheNextRunPasses) {
   ScriptPlayer again = checking("tap 1 1\ncheck g.png");
   EXPECT_EQ(playAll(again), "");
 }
+
+TEST_F(ScriptCheck, AGoldenPictureThatCannotBeWrittenIsTheSimulatorsFailureNotADifference) {
+  ScriptPlayer update = checking("check no-such-dir/g.png", {nullptr, true});
+  try {
+    playAll(update);
+    ADD_FAILURE() << "the golden picture cannot be written";
+  } catch (const device::SnapshotError& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(what.rfind(dir.file("t.script") + ":1: check " + dir.file("no-such-dir/g.png") +
+                             ": cannot write the golden picture: ",
+                         0),
+              0U)
+        << what;
+  }
+}
