@@ -13,6 +13,7 @@ printf 'wait 1\n' > "$work/app/demo.script"
 
 # call | what the message must hold
 cases=(
+  "add_pen_application(other ENTRY app::main SOURCES app.cpp RESOURCES missing.rsrc)|SOURCE missing.rsrc: no such file"
   "add_pen_application_test(t APPLICATION app SCRIPT missing.script)|SCRIPT missing.script: no such file"
   "add_pen_application_test(t APPLICATION app SCRIPT golden)|SCRIPT golden: no such file"
   "add_pen_application_test(t APPLICATION app SCRIPT demo.script STATUS abc)|STATUS abc is not an exit status"
@@ -45,7 +46,16 @@ done
 
 # The same project with a sound call configures: the cases fail for their argument alone.
 sed -i '$d' "$work/app/CMakeLists.txt"
-echo "add_pen_application_test(t APPLICATION app SCRIPT demo.script STATUS 3)" >> "$work/app/CMakeLists.txt"
+cat >> "$work/app/CMakeLists.txt" <<'CMAKE'
+add_pen_application_test(t APPLICATION app SCRIPT demo.script STATUS 3)
+# A resource source and a script that the build writes are not there yet.
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/made.rsrc ${CMAKE_CURRENT_BINARY_DIR}/made.script
+  COMMAND ${CMAKE_COMMAND} -E copy app.rsrc ${CMAKE_CURRENT_BINARY_DIR}/made.rsrc
+  COMMAND ${CMAKE_COMMAND} -E copy demo.script ${CMAKE_CURRENT_BINARY_DIR}/made.script
+  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+add_pen_application(made ENTRY app::main SOURCES app.cpp RESOURCES ${CMAKE_CURRENT_BINARY_DIR}/made.rsrc)
+add_pen_application_test(made APPLICATION made SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/made.script)
+CMAKE
 rm -rf "$work/build"
 cmake -S "$work/app" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
   -DLATCHET_SOURCE_DIR="$source_dir" >/dev/null || { echo "a sound call was refused" >&2; failed=1; }

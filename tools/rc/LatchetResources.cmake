@@ -43,6 +43,11 @@ function(latchet_compile_resources name)
     message(FATAL_ERROR "latchet_compile_resources(${name}): resources '${name}' are already defined")
   endif()
   get_filename_component(source "${ARG_SOURCE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  # A source that another rule of this directory writes is there at build time.
+  get_source_file_property(generated "${source}" GENERATED)
+  if(NOT generated AND (NOT EXISTS "${source}" OR IS_DIRECTORY "${source}"))
+    message(FATAL_ERROR "latchet_compile_resources(${name}): SOURCE ${ARG_SOURCE}: no such file (${source})")
+  endif()
   # The source is named relative to the project in messages and in the header's comment.
   file(RELATIVE_PATH shown "${PROJECT_SOURCE_DIR}" "${source}")
   if(shown MATCHES "^\\.\\./")
