@@ -51,7 +51,11 @@ class Watch final : public device::Device {
       return std::nullopt;
     }
     if (const auto& notice = env_.notice(); notice && notice->title == kErrorNoticeTitle) {
-      out_.failure = "an error notice: \"" + notice->message + "\"";
+      // A notice left waiting when the input ended fails for want of an answer; the error
+      // notice that reports it is the end of the input, not a fault of the program.
+      if (!endedInNotice_) {
+        out_.failure = "an error notice: \"" + notice->message + "\"";
+      }
       stopped_ = true;
       return std::nullopt;
     }
@@ -65,6 +69,9 @@ class Watch final : public device::Device {
       }
     }
     std::optional<device::Input> input = inner_.next();
+    if (!input && env_.notice()) {
+      endedInNotice_ = true;
+    }
     if (input) {
       out_.inputs.push_back(*input);
       if (gremlins_ != nullptr && gremlins_->betweenGestures()) {
@@ -83,6 +90,7 @@ class Watch final : public device::Device {
   RunOutcome& out_;
   FORMID lastForm_ = 0;
   bool stopped_ = false;
+  bool endedInNotice_ = false;  // the input ended while a notice waited for its answer
 };
 
 // Gives a list of inputs as they stand, times included.

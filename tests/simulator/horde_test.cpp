@@ -244,6 +244,40 @@ TEST_F(Gremlins, EverySeedFindsTheFilesAsTheyWere) {
   EXPECT_EQ(TempDir::read(dir / "c/OTHER.TXT"), "other");
 }
 
+const machine::ProgramString kSaved("Saved");
+const machine::ProgramString kOk("OK");
+const machine::ProgramString kWarningTitle("Warning");
+const machine::ProgramString kNoAnswer("Scribant! Error 1010");
+
+// A program that asks for an answer again and again, and reports a notice that failed in the
+// error notice, as an application does: the input always ends while a notice waits.
+std::int16_t asksAgainAndAgain(std::int16_t, FarPtr<FarPtr<char>>) {
+  if (PADINITIALIZE() != 0) {
+    return 10;
+  }
+  machine::Local<WORD> error(0);
+  while (error.get() == 0) {
+    WINDISPLAYNOTICE(nullptr, kSaved.far(), 5, kOk.far(), 2, nullptr, 0, kSaved.far(), error.far());
+  }
+  WINDISPLAYNOTICE(nullptr, kNoAnswer.far(), 20, kOk.far(), 2, nullptr, 0, kWarningTitle.far(),
+                   error.far());
+  PADTERMINATE();
+  return 0;
+}
+
+TEST_F(Gremlins, InputThatEndsWhileANoticeWaitsIsNoFailure) {
+  const simulator::ParsedOptions parsed = simulator::parseOptions({"--horde", "1..4:30"});
+  ASSERT_EQ(parsed.error, "");
+  std::ostringstream out;
+  std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+  const int status = simulator::run(parsed.options, &asksAgainAndAgain, "ASK.EXE", "ask");
+  std::cout.rdbuf(old);
+  EXPECT_EQ(status, 0) << out.str();
+  EXPECT_NE(out.str().find("failures: none"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("WINDISPLAYNOTICE"), std::string::npos) << out.str();
+  EXPECT_TRUE(fs::is_empty(dir.path()));  // no script written
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define SANITIZED 1
 #elif defined(__has_feature)
