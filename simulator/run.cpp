@@ -32,6 +32,46 @@ int failure(const std::string& appName, const std::string& message, int status) 
   return status;
 }
 
+// Whether two names are one file: the same file where both exist, else the same path.
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec) && !ec) {
+    return true;
+  }
+  const auto full = [](const std::string& name) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(name, ignored), ignored);
+  };
+  return full(a) == full(b);
+}
+
+// The files a run reads and writes, where one names another: the problem, or empty. A file
+// written over another would lose it (the script being played, the record of the run).
+std::string fileClash(const Options& o) {
+  std::vector<std::pair<std::string, std::string>> files;  // option, file
+  if (o.script) {
+    files.emplace_back("--script", *o.script);
+  }
+  if (o.record) {
+    files.emplace_back("--record", *o.record);
+  }
+  if (o.trace && *o.trace != "-") {
+    files.emplace_back("--trace", *o.trace);
+  }
+  if (o.snap) {
+    files.emplace_back("--snap", *o.snap);
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t j = i + 1; j < files.size(); ++j) {
+      if (sameFile(files[i].second, files[j].second)) {
+        return files[j].first + " " + files[j].second + ": the same file as " + files[i].first +
+               " " + files[i].second + "; give each its own file";
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string programPath(const char* argv0) {
@@ -63,6 +103,9 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
   }
   if (const std::string conflict = deviceConflict(o); !conflict.empty()) {
     return fail(conflict, kUsageError);
+  }
+  if (const std::string clash = fileClash(o); !clash.empty()) {
+    return fail(clash, kUsageError);
   }
   scribant::FaultPlan faults;
   for (const std::string& spec : o.faults) {
