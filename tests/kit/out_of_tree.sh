@@ -12,6 +12,14 @@ step() { echo "== $*"; }
 step "new-app tapper"
 "$source_dir/scripts/new-app" tapper "$work/tapper"
 
+step "neither way: the message names both"
+if output=$(cmake -S "$work/tapper" -B "$work/neither" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" 2>&1); then
+  echo "configured without the kit" >&2
+  exit 1
+fi
+grep -q "LATCHET_SOURCE_DIR" <<<"$output" && grep -q "CMAKE_PREFIX_PATH" <<<"$output" ||
+  { echo "$output" >&2; echo "the message does not say how to give the kit" >&2; exit 1; }
+
 step "installed: cmake --install, find_package"
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
 cmake -S "$work/tapper" -B "$work/installed" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
