@@ -96,6 +96,11 @@ std::string inputConflict(const Options& o) {
   if (o.gremlins && o.device) {
     return "--gremlins is the device: give no --device with it";
   }
+  // With no environment resident nothing takes the input: no gremlins play, nothing is recorded.
+  if (o.noScribant && !o.horde && (o.gremlins || o.record)) {
+    return std::string("--no-scribant boots with no environment to take input; ") +
+           (o.gremlins ? "--gremlins" : "--record") + " would do nothing";
+  }
   if (o.horde) {
     const std::pair<bool, const char*> alone[] = {
         {o.script.has_value(), "--script"}, {o.gremlins.has_value(), "--gremlins"},

@@ -339,6 +339,8 @@ TEST(GremlinOptions, ThatCannotGoTogetherAreRefused) {
       {{"--horde", "1..2", "--snap", "a.png"}, "--snap is for one run"},
       {{"--horde", "1..2", "--record", "r"}, "--record is for one run"},
       {{"--gremlins", "1", "--gremlins", "2"}, "given twice"},
+      {{"--no-scribant", "--gremlins", "1"}, "--gremlins would do nothing"},
+      {{"--record", "r", "--no-scribant"}, "--record would do nothing"},
   };
   for (const Case& c : cases) {
     const simulator::ParsedOptions parsed = simulator::parseOptions(c.args);
