@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -140,10 +142,15 @@ std::string mebibytes(std::uint64_t bytes) {
 
 // Writes the text to the file; the reason it could not, or empty.
 std::string writeFile(const std::string& path, const std::string& text) {
+  errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.flush();
-  return out ? std::string() : "cannot be written";
+  if (out) {
+    return {};
+  }
+  return errno == 0 ? "cannot be written"
+                    : std::string("cannot be written: ") + std::strerror(errno);
 }
 
 std::string count(std::uint64_t n, const std::string& one, const std::string& many) {

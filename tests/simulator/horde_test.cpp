@@ -124,6 +124,15 @@ TEST_F(Gremlins, AHordeFindsAPlantedFailureAndShrinksItsScript) {
   EXPECT_LE(inputs, 20U);  // no more than the events that make the 20 calls
 }
 
+TEST_F(Gremlins, AFailuresScriptThatCannotBeWrittenSaysWhy) {
+  fs::create_directories(dir.path() / "latchet-gremlins-1.script");
+  const Ran ran = run({"--horde", "1..3:50", "--fail", "FRMHANDLEEVENT=1100@5"});
+  EXPECT_EQ(ran.status, simulator::kHordeFailed) << ran.out;
+  EXPECT_NE(ran.out.find("its input: latchet-gremlins-1.script cannot be written: Is a directory"),
+            std::string::npos)
+      << ran.out;
+}
+
 TEST_F(Gremlins, AHordeWithoutAFailureSaysWhatItDid) {
   const Ran ran = run({"--horde", "1..6:200"});
   ASSERT_EQ(ran.status, 0) << ran.out;
