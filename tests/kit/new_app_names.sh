@@ -36,7 +36,9 @@ done
 
 for name in Tally tests_2 classy; do
   "$source_dir/scripts/new-app" "$name" "$work/$name" >/dev/null
-  test -f "$work/$name/$name.cpp" || { echo "new-app did not write $name" >&2; failed=1; }
+  for file in "$name.cpp" "$name.rsrc" CMakeLists.txt demo.script README.md .gitignore; do
+    test -f "$work/$name/$file" || { echo "new-app did not write $file of $name" >&2; failed=1; }
+  done
 done
 [ $failed -eq 0 ] && rm -rf "$work"
 exit $failed
