@@ -232,7 +232,8 @@ Options:
                       vector table or the environment's records, a read through a null far
                       pointer, a null pointer handed to a service that reads through it
                       (docs/machine.md)
-  --no-scribant       boot with no environment resident
+  --no-scribant       boot with no environment resident (not with --gremlins or --record:
+                      nothing would take the input)
   --help              show this text
   --version           show the version
 Each option but --fail and --drive may be given once.
