@@ -13,6 +13,8 @@ printf 'wait 1\n' > "$work/app/demo.script"
 
 # call | what the message must hold
 cases=(
+  "add_pen_application(other ENTRY app::main SOURCES app.cpp RESOURCES app.rsrc HEADER ../ids.h)|HEADER ../ids.h may not climb out"
+  "add_pen_application(other ENTRY app::main SOURCES app.cpp RESOURCES app.rsrc HEADER a/../../ids.h)|HEADER a/../../ids.h may not climb out"
   "add_pen_application(other ENTRY app::main SOURCES app.cpp RESOURCES missing.rsrc)|SOURCE missing.rsrc: no such file"
   "add_pen_application_test(t APPLICATION app SCRIPT missing.script)|SCRIPT missing.script: no such file"
   "add_pen_application_test(t APPLICATION app SCRIPT golden)|SCRIPT golden: no such file"
