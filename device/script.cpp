@@ -675,7 +675,7 @@ ParsedScript parseScript(std::string_view text, const std::string& fileName) {
 }
 
 ScriptError::ScriptError(std::string fileName, std::vector<ScriptProblem> problems)
-    : std::runtime_error([&] {
+    : Failure([&] {
         ParsedScript p;
         p.script.fileName = fileName;
         p.problems = problems;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/failure.h"
 #include "device/input.h"
 
 namespace device {
@@ -67,8 +68,10 @@ struct ScriptProblem {
   std::string message;
 };
 
-// A script that cannot be read or has problems; what() is the report of every problem.
-class ScriptError : public std::runtime_error {
+// A script that cannot be read or has problems; what() is the report of every problem. Found
+// before the run, it is a usage error; found as the script is played (the file could not be
+// read again as it was checked), the run stops with kSimulatorFailure.
+class ScriptError : public Failure {
  public:
   ScriptError(std::string fileName, std::vector<ScriptProblem> problems);
   const std::string& fileName() const { return fileName_; }

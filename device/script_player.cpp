@@ -9,16 +9,15 @@ namespace device {
 
 SnapshotError::SnapshotError(const std::string& scriptName, int line, std::string path,
                              std::string reason, const std::string& command)
-    : std::runtime_error(scriptName + ":" + std::to_string(line) + ": " + command + " " + path +
-                         ": " + reason),
+    : Failure(scriptName + ":" + std::to_string(line) + ": " + command + " " + path + ": " + reason),
       path_(std::move(path)),
       reason_(std::move(reason)),
       line_(line) {}
 
 CheckFailure::CheckFailure(const std::string& scriptName, int line, const std::string& path,
                            const std::string& reason)
-    : std::runtime_error(scriptName + ":" + std::to_string(line) + ": check " + path + ": " +
-                         reason) {}
+    : Failure(scriptName + ":" + std::to_string(line) + ": check " + path + ": " + reason,
+              kCheckFailed) {}
 
 std::string goldenPath(const std::string& scriptName, const std::string& name) {
   const std::filesystem::path file(name);
@@ -30,8 +29,9 @@ std::string goldenPath(const std::string& scriptName, const std::string& name) {
 
 SymbolError::SymbolError(const std::string& scriptName, int line, const std::string& command,
                          std::string symbol, std::string reason)
-    : std::runtime_error(scriptName + ":" + std::to_string(line) + ": " + command + " " + symbol +
-                         ": " + reason),
+    : Failure(scriptName + ":" + std::to_string(line) + ": " + command + " " + symbol + ": " +
+                  reason,
+              kCheckFailed),
       symbol_(std::move(symbol)),
       reason_(std::move(reason)),
       line_(line) {}

@@ -25,6 +25,7 @@
 
 #include "device/device.h"
 #include "device/display.h"
+#include "device/failure.h"
 #include "device/script.h"
 
 namespace device {
@@ -32,7 +33,7 @@ namespace device {
 // A snapshot that could not be taken or written (also a golden picture that a check updating
 // its picture could not write). what() is "SCRIPT:LINE: COMMAND FILE: reason", the command
 // "snapshot" or "check". The snap is consumed: a later next() goes on after it.
-class SnapshotError : public std::runtime_error {
+class SnapshotError : public Failure {
  public:
   SnapshotError(const std::string& scriptName, int line, std::string path, std::string reason,
                 const std::string& command = "snapshot");
@@ -48,7 +49,7 @@ class SnapshotError : public std::runtime_error {
 
 // A check whose display differs from its golden picture, or that has none. what() is
 // "SCRIPT:LINE: check FILE: reason". The run ends there.
-class CheckFailure : public std::runtime_error {
+class CheckFailure : public Failure {
  public:
   CheckFailure(const std::string& scriptName, int line, const std::string& path,
                const std::string& reason);
@@ -57,7 +58,7 @@ class CheckFailure : public std::runtime_error {
 // A pen line that names an object by symbol and cannot be played: no object of the active form
 // has that symbol when the line is reached. what() is "SCRIPT:LINE: COMMAND SYMBOL: reason".
 // The run ends there.
-class SymbolError : public std::runtime_error {
+class SymbolError : public Failure {
  public:
   SymbolError(const std::string& scriptName, int line, const std::string& command,
               std::string symbol, std::string reason);

@@ -3,15 +3,16 @@
 #pragma once
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
+
+#include "device/failure.h"
 
 namespace simulator {
 
 // The trace could not be opened or written; what() says which and why.
-class TraceFileError : public std::runtime_error {
+class TraceFileError : public device::Failure {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TraceFileError(const std::string& what) : device::Failure(what) {}
 };
 
 class TraceFile {
