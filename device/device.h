@@ -36,6 +36,9 @@ class Device {
   virtual std::uint32_t now() const = 0;
   // Whether it is already known, without waiting, that next() will give no more input.
   virtual bool ended() const { return false; }
+  // The run has ended: what the device still holds is written out (a wrapper passes it on to the
+  // device it wraps). Throws Failure when it cannot be.
+  virtual void finish() {}
 };
 
 // A device that cannot be started here; what() is one line saying why ("no display: ...").

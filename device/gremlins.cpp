@@ -1,5 +1,7 @@
 #include "device/gremlins.h"
 
+#include "device/catalog.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -199,5 +201,30 @@ void GremlinDevice::plan() {
   }
   pending_.front().first += pause;
 }
+
+}  // namespace device
+
+namespace device {
+
+namespace {
+
+std::unique_ptr<Device> makeGremlins(DeviceContext& context, std::unique_ptr<Device>) {
+  std::string problem;
+  const std::optional<GremlinPlan> plan =
+      parseGremlinPlan(context.options.get("--gremlins"), &problem);
+  if (!plan) {
+    throw Failure("--gremlins: " + problem, kUsageError);  // checked with the command line
+  }
+  return std::make_unique<GremlinDevice>(*plan, context.gremlinView);
+}
+
+}  // namespace
+
+extern const DeviceEntry kGremlinDevice{
+    .name = "gremlins",
+    .summary = "seeded random pen and key input, given by --gremlins",
+    .chosenBy = "--gremlins",
+    .make = &makeGremlins,
+};
 
 }  // namespace device

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "device/catalog.h"
 
 namespace device {
 
@@ -78,5 +83,59 @@ void Recorder::write(const std::string& line) {
     failed_ = true;
   }
 }
+
+}  // namespace device
+
+namespace device {
+
+namespace {
+
+// The recorder around the device of a run, writing to the file --record names. The file is
+// emptied only now, once the device it records is open.
+class RecordingDevice final : public Device {
+ public:
+  RecordingDevice(std::unique_ptr<Device> inner, const std::string& path, const std::string& header)
+      : inner_(std::move(inner)), path_(path), file_(path) {
+    if (!file_) {
+      throw Failure("--record: cannot write " + path + ": " + std::strerror(errno), kUsageError);
+    }
+    recorder_ = std::make_unique<Recorder>(*inner_, file_, header);
+  }
+
+  void displayChanged() override { recorder_->displayChanged(); }
+  std::optional<Input> next() override { return recorder_->next(); }
+  std::uint32_t now() const override { return recorder_->now(); }
+  bool ended() const override { return recorder_->ended(); }
+  void finish() override {
+    inner_->finish();
+    if (recorder_->failed() || !file_.flush()) {
+      throw Failure("--record " + path_ + ": the record could not be written whole");
+    }
+  }
+
+ private:
+  std::unique_ptr<Device> inner_;
+  std::string path_;
+  std::ofstream file_;
+  std::unique_ptr<Recorder> recorder_;
+};
+
+std::unique_ptr<Device> makeRecorder(DeviceContext& context, std::unique_ptr<Device> inner) {
+  const std::string path = context.options.get("--record");
+  return std::make_unique<RecordingDevice>(
+      std::move(inner), path,
+      "Input given to " + context.appName + " on the " + context.deviceName +
+          " device; replay it with: " + context.appName + " --script " + path);
+}
+
+}  // namespace
+
+extern const DeviceEntry kRecorderWrapper{
+    .kind = DeviceEntry::Kind::Wrapper,
+    .name = "recorder",
+    .summary = "writes the input given as a script, turned on by --record",
+    .chosenBy = "--record",
+    .make = &makeRecorder,
+};
 
 }  // namespace device

@@ -1,16 +1,17 @@
 // The horde: gremlin runs of many seeds in one process, the machine booted afresh for each,
 // until one fails. A seed fails when the machine faults, when the program shows the error
 // notice (titled "Warning"), when it misuses memory under --strict (a machine fault then), when
-// it ends with a status other than 0, or when the simulator
-// stops the run. The inputs that led there are written as a script that --script replays, and
-// that script is shrunk by delta debugging (whole gestures at a time: a tap, a drag, a press,
-// a key) to a short one that still fails the same way. At the end a summary: the seeds run, the
-// events given, the forms visited, the services called, the failure.
+// it ends with a status other than 0, or when the simulator stops the run. The inputs that led
+// there are written as a script that --script replays, and that script is shrunk by delta
+// debugging (whole gestures at a time: a tap, a drag, a press, a key) to a short one that still
+// fails the same way. At the end a summary: the seeds run, the events given, the forms visited,
+// the services called, the failure.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,7 +21,7 @@
 #include "device/gremlins.h"
 #include "machine/machine.h"
 #include "scribant/environment.h"
-#include "scribant/faults.h"
+#include "simulator/run.h"
 
 namespace simulator {
 
@@ -35,23 +36,6 @@ struct HordePlan {
 // "FIRST..LAST" or "FIRST..LAST:EVENTS"; the plan, or the reason it is refused in *problem.
 std::optional<HordePlan> parseHordePlan(const std::string& text, std::string* problem);
 
-// What one run needs besides its device: the program, and the machine it runs on.
-struct RunSetup {
-  machine::Machine::ProgramEntry entry = nullptr;
-  std::string path;     // the program's own path, as DOS gives it
-  std::string appName;  // names the scripts written
-  std::vector<std::pair<char, std::string>> drives;
-  std::vector<std::string> faults;  // --fail specs, already checked
-  std::string replayOptions;        // what a replay of a script needs: " --fail X --drive Y"
-  bool strict = false;              // the program's first misuse is a machine fault
-  // Where the program's misuse lines go (standard error when empty).
-  std::function<void(const std::string&)> misuse;
-  // Told before the program creates or writes a file (Dos::setBeforeWrite).
-  std::function<void(const std::string&)> beforeWrite;
-  // Given the inputs of the run under way as they grow, and null once it has ended.
-  std::function<void(const std::vector<device::Input>*)> live;
-};
-
 // One run of the program on a machine booted afresh.
 struct RunOutcome {
   std::string failure;                // one line; empty when the run went well
@@ -64,9 +48,12 @@ struct RunOutcome {
 
 // Makes the device of a run once the environment is resident.
 using DeviceMaker = std::function<std::unique_ptr<device::Device>(scribant::Environment&)>;
+// Given the inputs of the run under way as they grow, and null once it has ended.
+using LiveInputs = std::function<void(const std::vector<device::Input>*)>;
 
-// Runs the program once with the device the maker gives; m is booted afresh.
-RunOutcome runOnce(machine::Machine& m, const RunSetup& setup, const DeviceMaker& maker);
+// Runs the program once with the device the maker gives, on m booted afresh, and watches it.
+RunOutcome runOnce(machine::Machine& m, const RunSetup& setup, const DeviceMaker& maker,
+                   const LiveInputs& live = nullptr);
 
 // The inputs as a script (the Recorder's form), with header as its first comment.
 std::string scriptOf(const std::vector<device::Input>& inputs, const std::string& header);
@@ -83,7 +70,9 @@ Shrunk shrink(
     const std::function<bool(const std::vector<std::pair<std::size_t, std::size_t>>&)>& fails,
     std::size_t budget);
 
-// Runs the horde; writes the summary to out; the exit status (0, or kHordeFailed).
-int runHorde(const HordePlan& plan, const RunSetup& setup, std::ostream& out);
+// Runs the horde; writes the summary to out; the exit status (0, or kHordeFailed). replay is
+// what a replay of its scripts must be given besides --script (replayArguments).
+int runHorde(const HordePlan& plan, const RunSetup& setup, const std::string& replay,
+             std::ostream& out);
 
 }  // namespace simulator

@@ -1,5 +1,8 @@
 // The simulator's command line. The loader consumes these options; the program itself reads
-// only its own path.
+// only its own path. Every option is declared once, in the option table (option_table.h), or,
+// when a device or wrapper takes it for itself, in that device's catalog entry
+// (device/catalog.h); the parser, --help, the checks of what goes together and the replay
+// command of a horde's scripts all come from those declarations.
 #pragma once
 
 #include <optional>
@@ -7,21 +10,24 @@
 #include <utility>
 #include <vector>
 
+#include "device/catalog.h"
+
 namespace simulator {
 
 struct Options {
+  device::OptionValues values;  // every option given, by its long name, with its values
+
+  // The options of the simulator itself, as the run uses them.
   std::optional<std::string> script;  // --script FILE: the headless device plays it
   std::optional<std::string> snap;    // --snap FILE.png: the display when the program ends
   std::optional<std::string> trace;   // --trace FILE, "-" for standard error
   std::vector<std::string> faults;    // --fail SERVICE=CODE[@N], in order
-  std::optional<std::string> device;  // --device window|terminal|headless; else the default rule
+  std::optional<std::string> device;  // --device NAME; else the default choice
   // --gremlins SEED[:EVENTS]: seeded random pen and key input instead of a script.
   std::optional<std::string> gremlins;
   // --horde FIRST..LAST[:EVENTS]: gremlin runs of those seeds, until one fails.
   std::optional<std::string> horde;
   std::optional<std::string> record;  // --record FILE: the input given, as a script
-  int scale = 0;                      // --scale N: the window's scale; 0: the largest that fits
-  std::optional<std::string> look;    // --look panel|classic: the window's colours
   // --drive LETTER=DIR: DOS drives (upper-case letters) and their host directories, in order.
   // Drive C: is the current directory unless one of them maps it.
   std::vector<std::pair<char, std::string>> drives;
@@ -39,11 +45,16 @@ struct ParsedOptions {
   std::string error;  // empty when the command line is sound
 };
 
-// Every option but --fail may be given once only.
+// Parses the arguments after the program's name: each option as "--name VALUE" or
+// "--name=VALUE", a switch alone; the problem of the first that is wrong, or of options that do
+// not go together.
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 // The help text of the application NAME, which DESCRIPTION says in a few words ("the note pad").
 std::string usage(const std::string& name, const std::string& description);
 // "NAME 0.1.0" and a line end: the application's name and the simulator's version.
 std::string versionText(const std::string& name);
+// What a replay of one of a horde's scripts must be given besides --script, as it would be
+// typed: " --strict --fail X=1 --drive C=dir", each value quoted for the shell where it must be.
+std::string replayArguments(const Options& options);
 
 }  // namespace simulator

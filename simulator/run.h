@@ -1,8 +1,23 @@
 // Booting the simulated pen computer and running the program on it.
+//
+// A Run is one run of the program, whatever its input: it boots the machine, sets the misuse
+// checks and the drive map, makes the environment resident with its faults and its trace,
+// attaches the device the caller made, loads the program and runs it to its end. A single run
+// of the command line, every seed of a horde and every replay of a horde's shrinking use it.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device/device.h"
 #include "device/failure.h"
 #include "machine/machine.h"
+#include "scribant/environment.h"
+#include "scribant/faults.h"
 #include "simulator/options.h"
 
 namespace simulator {
@@ -11,8 +26,66 @@ using device::kCheckFailed;
 using device::kSimulatorFailure;
 using device::kUsageError;
 
-// Runs the program with the options; the process's exit status. The application's name
-// begins the simulator's messages and is the window's title and the stem of its pictures.
+// What every run of a program shares, whatever its input.
+struct RunSetup {
+  machine::Machine::ProgramEntry entry = nullptr;
+  std::string path;     // the program's own path, as DOS gives it
+  std::string appName;  // begins the simulator's messages; names the window and the pictures
+  std::vector<std::pair<char, std::string>> drives;  // the DOS drives and their directories
+  scribant::FaultPlan faults;
+  bool strict = false;    // the program's first misuse is a machine fault
+  bool resident = true;   // the environment is made resident (false: --no-scribant)
+  // Where the program's misuse lines go (standard error when empty).
+  std::function<void(const std::string&)> misuse;
+  // Where the trace's lines go; none when empty.
+  std::function<void(const std::string&)> trace;
+  // Told before the program creates or writes a file (Dos::setBeforeWrite).
+  std::function<void(const std::string&)> beforeWrite;
+};
+
+// Why the simulator stopped a run, as it tells the user: one line, and the exit status.
+struct Stop {
+  std::string message;  // empty when it has been said already
+  int status = kSimulatorFailure;
+  bool machineFault = false;  // the simulated machine could not go on (with --strict: a misuse)
+};
+
+// The failure the exception is, as the user is told it: a device::Failure with its own status,
+// a machine fault, any other exception as the simulator's own failure (status 125).
+Stop stopOf(const std::exception_ptr& error);
+
+// How a run ended: the program's own end, or the simulator's stop.
+struct RunEnd {
+  machine::RunResult result;
+  std::optional<Stop> stopped;
+};
+
+class Run {
+ public:
+  // Boots the machine afresh and makes the environment resident (unless setup says not).
+  Run(machine::Machine& m, const RunSetup& setup);
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  machine::Machine& machine() { return machine_; }
+  // Null when no environment is resident.
+  scribant::Environment* environment() { return env_.get(); }
+  // The device the environment takes its input from and shows the display on.
+  void attach(device::Device* device);
+  // Loads the program and runs it to its end; every failure on the way is caught and told as a
+  // Stop. The device is detached when it returns.
+  RunEnd play();
+
+ private:
+  machine::Machine& machine_;
+  const RunSetup& setup_;
+  std::unique_ptr<scribant::Environment> env_;
+};
+
+// Runs the program with the options: a single run, or a horde; the process's exit status. The
+// application's name begins the simulator's messages and is the window's title and the stem of
+// its pictures. Every failure ends as one line on standard error and its status.
 int run(const Options& options, machine::Machine::ProgramEntry entry, const std::string& path,
         const std::string& appName);
 

@@ -341,7 +341,7 @@ TEST(GremlinOptions, ThatCannotGoTogetherAreRefused) {
   } cases[] = {
       {{"--gremlins", "x"}, "--gremlins x: the seed must be"},
       {{"--horde", "3..1"}, "--horde 3..1: the last seed comes before the first"},
-      {{"--gremlins", "1", "--script", "a.script"}, "not both"},
+      {{"--gremlins", "1", "--script", "a.script"}, "give no --script"},
       {{"--gremlins", "1", "--device", "window"}, "give no --device"},
       {{"--horde", "1..2", "--gremlins", "1"}, "--gremlins is for one run"},
       {{"--horde", "1..2", "--trace", "t"}, "--trace is for one run"},

@@ -1,0 +1,40 @@
+#include "device/catalog.h"
+
+namespace device {
+
+// Each entry is defined in its device's own file.
+extern const DeviceEntry kWindowDevice;
+extern const DeviceEntry kTerminalDevice;
+extern const DeviceEntry kHeadlessDevice;
+extern const DeviceEntry kGremlinDevice;
+extern const DeviceEntry kRecorderWrapper;
+
+namespace {
+
+// The catalog: the interactive devices in the order the default choice tries them.
+const DeviceEntry* const kCatalog[] = {
+    &kWindowDevice, &kTerminalDevice, &kHeadlessDevice, &kGremlinDevice, &kRecorderWrapper,
+};
+
+}  // namespace
+
+std::span<const DeviceEntry* const> deviceCatalog() {
+  return kCatalog;
+}
+
+const DeviceEntry* findDevice(std::string_view name) {
+  for (const DeviceEntry* entry : kCatalog) {
+    if (entry->name == name) {
+      return entry;
+    }
+  }
+  return nullptr;
+}
+
+const std::vector<std::string>& OptionValues::all(std::string_view name) const {
+  static const std::vector<std::string> kNone;
+  const auto it = values_.find(name);
+  return it == values_.end() ? kNone : it->second;
+}
+
+}  // namespace device
