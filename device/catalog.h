@@ -53,14 +53,14 @@ class OptionValues {
 // What a factory has to make its device with.
 struct DeviceContext {
   const OptionValues& options;
-  DisplaySource display = {};  // the picture the display shows now
-  std::string appName = {};    // the window's title, the stem of pictures, the start of messages
+  DisplaySource display = {};   // the picture the display shows now
+  std::string appName = {};     // the window's title, the stem of pictures, the start of messages
   std::string deviceName = {};  // for a wrapper: the name of the device it wraps
   // The script given with --script, checked before the run, for the device that plays scripts.
   std::optional<Script>* script = nullptr;
-  PlayerOptions player = {};             // how the script is played
-  SymbolLocator locator = {};            // where a script's symbols are on the active form
-  GremlinViewSource gremlinView = {};    // what the gremlins see of the panel
+  PlayerOptions player = {};           // how the script is played
+  SymbolLocator locator = {};          // where a script's symbols are on the active form
+  GremlinViewSource gremlinView = {};  // what the gremlins see of the panel
 };
 
 struct DeviceEntry {
@@ -69,8 +69,9 @@ struct DeviceEntry {
     Wrapper,  // stands between the environment and the device, turned on by its option
   };
   Kind kind = Kind::Device;
-  std::string_view name = {};     // what --device takes ("window")
-  std::string_view summary = {};  // a few words for --help: "the desktop window, the mouse as the pen"
+  std::string_view name = {};  // what --device takes ("window")
+  std::string_view summary =
+      {};  // a few words for --help: "the desktop window, the mouse as the pen"
   std::span<const OptionSpec> options = {};  // the options that are its own
   // Device: it is chosen by this option of its own instead of by --device (empty: by --device).
   // Wrapper: the option that turns it on.

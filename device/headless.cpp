@@ -10,8 +10,8 @@ std::unique_ptr<Device> makeHeadless(DeviceContext& context, std::unique_ptr<Dev
   if (context.script == nullptr || !*context.script) {
     throw DeviceUnavailable("it plays a script: give it with --script FILE");
   }
-  auto player = std::make_unique<ScriptPlayer>(std::move(**context.script), context.display,
-                                               context.player);
+  auto player =
+      std::make_unique<ScriptPlayer>(std::move(**context.script), context.display, context.player);
   if (context.locator) {
     player->locateWith(context.locator);  // a script's pen lines may name objects by symbol
   }
@@ -22,8 +22,9 @@ std::unique_ptr<Device> makeHeadless(DeviceContext& context, std::unique_ptr<Dev
 
 extern const DeviceEntry kHeadlessDevice{
     .name = "headless",
-    .summary = "plays the script given with --script and writes the pictures it asks for\n"
-               "(docs/script.md)",
+    .summary =
+        "plays the script given with --script and writes the pictures it asks for\n"
+        "(docs/script.md)",
     .playsScript = true,
     .make = &makeHeadless,
 };

@@ -25,8 +25,8 @@ const DeviceEntry* asked(const Options& o) {
     if (entry->kind != DeviceEntry::Kind::Device) {
       continue;
     }
-    const bool chosen = entry->chosenBy.empty() ? o.device == entry->name
-                                                : o.values.has(entry->chosenBy);
+    const bool chosen =
+        entry->chosenBy.empty() ? o.device == entry->name : o.values.has(entry->chosenBy);
     if (chosen || (!o.device && o.script && entry->playsScript)) {
       return entry;
     }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 

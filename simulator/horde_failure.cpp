@@ -195,8 +195,8 @@ int reportFailure(const FailedSeed& f, std::ostream& out) {
   const std::string leastName = stem + ".min.script";
   const std::string text =
       scriptOf(least.inputs, "Seed " + std::to_string(f.seed) + " of the gremlins on " + app +
-                                 ", shrunk: " + failed.failure + ". Replay: " + app +
-                                 " --script " + leastName + f.replay);
+                                 ", shrunk: " + failed.failure + ". Replay: " + app + " --script " +
+                                 leastName + f.replay);
   write(leastName, text, "shrunk to",
         count(least.inputs.size(), "event", "events") + ", " +
             count(least.shrunk.units.size(), "gesture or key", "gestures and keys") + ", after " +

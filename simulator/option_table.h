@@ -43,10 +43,10 @@ struct OptionRow {
   std::string_view name = {};      // "--script"
   std::string_view argument = {};  // "FILE"; empty for a switch
   std::string_view help = {};      // --help's words, lines separated by '\n'
-  bool repeats = false;       // may be given more than once
-  Modes refusedIn = 0;        // the modes it cannot go with
-  Mode sets = Mode{};         // the mode it asks for, if any (Mode{}: none)
-  bool replayed = false;      // a replay of a horde's scripts needs it again
+  bool repeats = false;            // may be given more than once
+  Modes refusedIn = 0;             // the modes it cannot go with
+  Mode sets = Mode{};              // the mode it asks for, if any (Mode{}: none)
+  bool replayed = false;           // a replay of a horde's scripts needs it again
   FileUse file = FileUse::None;
   // Takes a value given into the options (a switch gets ""); the problem, or empty.
   std::string (*store)(Options& options, const std::string& value) = nullptr;

@@ -153,15 +153,15 @@ std::string take(const std::vector<std::string>& args, std::size_t& i, Options& 
 void describe(std::string& text, std::string_view name, std::string_view argument,
               std::string_view help) {
   constexpr std::size_t kColumn = 22;
-  std::string head = "  " + std::string(name) + (argument.empty() ? "" : " ") +
-                     std::string(argument);
+  std::string head =
+      "  " + std::string(name) + (argument.empty() ? "" : " ") + std::string(argument);
   head += head.size() + 2 <= kColumn ? std::string(kColumn - head.size(), ' ')
                                      : "\n" + std::string(kColumn, ' ');
   text += head;
   for (std::size_t at = 0; at <= help.size();) {
     const std::size_t end = std::min(help.find('\n', at), help.size());
-    text += (at == 0 ? "" : std::string(kColumn, ' ')) + std::string(help.substr(at, end - at)) +
-            "\n";
+    text +=
+        (at == 0 ? "" : std::string(kColumn, ' ')) + std::string(help.substr(at, end - at)) + "\n";
     at = end + 1;
   }
 }
@@ -170,8 +170,8 @@ void describe(std::string& text, std::string_view name, std::string_view argumen
 std::string shellWord(const std::string& value) {
   const bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
-    return (b < 0x80 && std::isalnum(b) != 0) || std::string_view("_@%+=:,./-").find(c) !=
-                                                       std::string_view::npos;
+    return (b < 0x80 && std::isalnum(b) != 0) ||
+           std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
   });
   if (plain) {
     return value;

@@ -119,9 +119,10 @@ std::string prepareDrive(Preparation& p, const std::string& spec) {
   std::error_code ec;
   const auto status = fs::status(directory, ec);
   if (!fs::is_directory(status)) {
-    const std::string why = fs::exists(status)                                     ? "not a directory"
-                            : ec && ec != std::errc::no_such_file_or_directory ? ec.message()
-                                                                               : "no such directory";
+    const std::string why = fs::exists(status) ? "not a directory"
+                            : ec && ec != std::errc::no_such_file_or_directory
+                                ? ec.message()
+                                : "no such directory";
     return "--drive " + std::string(1, letter) + "=" + directory + ": " + why;
   }
   p.drives.emplace_back(letter, fs::absolute(directory, ec).lexically_normal().string());

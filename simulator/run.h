@@ -33,8 +33,8 @@ struct RunSetup {
   std::string appName;  // begins the simulator's messages; names the window and the pictures
   std::vector<std::pair<char, std::string>> drives;  // the DOS drives and their directories
   scribant::FaultPlan faults;
-  bool strict = false;    // the program's first misuse is a machine fault
-  bool resident = true;   // the environment is made resident (false: --no-scribant)
+  bool strict = false;   // the program's first misuse is a machine fault
+  bool resident = true;  // the environment is made resident (false: --no-scribant)
   // Where the program's misuse lines go (standard error when empty).
   std::function<void(const std::string&)> misuse;
   // Where the trace's lines go; none when empty.

@@ -60,9 +60,11 @@ DeviceChain openChain(const Options& o, Preparation& p, scribant::Environment& e
   if (o.device) {
     throw device::Failure("", kUsageError);  // its reason has been said
   }
-  throw device::Failure("no input: give the pen and key input as a script with --script FILE "
-                        "(see " + appName + " --help and docs/script.md)",
-                        kUsageError);
+  throw device::Failure(
+      "no input: give the pen and key input as a script with --script FILE "
+      "(see " +
+          appName + " --help and docs/script.md)",
+      kUsageError);
 }
 
 // What the run leaves written: the trace closed, the picture of the end put in place.

@@ -32,8 +32,9 @@ std::unique_ptr<Device> makeTerminal(DeviceContext& context, std::unique_ptr<Dev
 
 extern const DeviceEntry kTerminalDevice{
     .name = "terminal",
-    .summary = "the terminal view: the display drawn in braille, the terminal's mouse\n"
-               "is the pen (docs/devices.md)",
+    .summary =
+        "the terminal view: the display drawn in braille, the terminal's mouse\n"
+        "is the pen (docs/devices.md)",
     .interactive = true,
     .drawsOnTerminal = true,
     .problem = &terminalRefusal,
