@@ -16,21 +16,6 @@ std::span<const std::uint8_t> Bytes::take(std::size_t n) {
   return part;
 }
 
-void ListDevice::set(std::vector<device::Input> inputs) {
-  inputs_ = std::move(inputs);
-  at_ = 0;
-  clock_ = 0;
-}
-
-std::optional<device::Input> ListDevice::next() {
-  if (at_ >= inputs_.size()) {
-    return std::nullopt;
-  }
-  device::Input in = inputs_[at_++];
-  in.time = clock_++;
-  return in;
-}
-
 void fault(const std::string& what) {
   std::fprintf(stderr, "fuzz: %s\n", what.c_str());
   std::abort();

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "device/device.h"
 #include "device/input.h"
+#include "device/input_list.h"
 #include "gate/protocol.h"
 #include "machine/machine.h"
 #include "scribant/environment.h"
@@ -42,20 +42,6 @@ class Bytes {
   std::size_t at_ = 0;
 };
 
-// The pen and keys of a run: the inputs given, one each time the environment asks, then none.
-class ListDevice final : public device::Device {
- public:
-  void set(std::vector<device::Input> inputs);
-  std::optional<device::Input> next() override;
-  std::uint32_t now() const override { return clock_; }
-  bool ended() const override { return at_ >= inputs_.size(); }
-
- private:
-  std::vector<device::Input> inputs_;
-  std::size_t at_ = 0;
-  std::uint32_t clock_ = 0;
-};
-
 // Set FUZZ_VERBOSE to see every call a target makes, with its arguments, on standard error.
 class World {
  public:
@@ -73,7 +59,8 @@ class World {
 
   machine::Machine& machine() { return m_; }
   scribant::Environment& env() { return *env_; }
-  ListDevice& device() { return device_; }
+  // The pen and keys of a run: the inputs given, one each time the environment asks, then none.
+  device::InputList& device() { return device_; }
 
   // Opens a decoded resource file in the environment, as RSCOPENRESOURCEFILE does.
   void open(const scribant::rsc::ResourceFile& file);
@@ -100,7 +87,7 @@ class World {
  private:
   machine::Machine m_;
   std::unique_ptr<scribant::Environment> env_;
-  ListDevice device_;
+  device::InputList device_{{}, device::InputList::Times::Stamped};
   bool verbose_;                       // FUZZ_VERBOSE set: every call on standard error
   std::vector<std::uint8_t> vectors_;  // the vector table as the environment left it
   bool checkVectors_ = true;
