@@ -17,8 +17,11 @@ using device::DisplayChange;
 using device::DisplayImage;
 using device::Input;
 
-// Panel_FRM's OK button (tests/scribant/forms.rsrc).
-constexpr WORD kOk = 1;
+// PanelOk_BTN of Panel_FRM (at 40,60) on the display: 20,40 100x30 in the form
+// (tests/scribant/forms.rsrc). A tap at its centre shows it pressed while the pen is down.
+constexpr int kOkTop = 100;
+constexpr int kOkEnd = 130;
+constexpr Point kOkCentre{110, 115};
 
 // A device that shows the picture as the window does: it keeps a copy of its own and, each time
 // the display may have changed, takes from the display memory the rows it is told of and no
@@ -77,22 +80,12 @@ class DisplayChanges : public EnvironmentTest {
   void SetUp() override {
     EnvironmentTest::SetUp();
     ASSERT_NE(open(TEST_FORMS_RSC), 0);
-    window = show(Panel_FRM);
-    ASSERT_NE(window, 0);
-    const ctlStruct c = controlPtr(window, kOk).get();
-    FarPtr<FORMTYPE> f;
-    program([&] { f = FRMGETFORMPTR(window); });
-    const RECTANGLETYPE form = f->displayRect;
-    okTop = form.topLeft.y + c.rect.topLeft.y;
-    okEnd = okTop + c.rect.extent.y;
-    okCentre =
-        Point{form.topLeft.x + c.rect.topLeft.x + c.rect.extent.x / 2, okTop + c.rect.extent.y / 2};
+    ASSERT_NE(show(Panel_FRM), 0);
   }
 
-  // A tap on the OK button: it is shown pressed while the pen is down.
-  std::vector<Input> tapOk() const {
-    return {Input::pen(Input::Kind::PenDown, okCentre.x, okCentre.y),
-            Input::pen(Input::Kind::PenUp, okCentre.x, okCentre.y)};
+  static std::vector<Input> tapOk() {
+    return {Input::pen(Input::Kind::PenDown, kOkCentre.x, kOkCentre.y),
+            Input::pen(Input::Kind::PenUp, kOkCentre.x, kOkCentre.y)};
   }
 
   Mirror& attach(std::vector<Input> inputs) {
@@ -131,10 +124,6 @@ class DisplayChanges : public EnvironmentTest {
     return FarPtr<BYTE>(machine::memory_map::kDisplay, static_cast<std::uint16_t>(y * 80 + column));
   }
 
-  WORD window = 0;
-  int okTop = 0;
-  int okEnd = 0;
-  Point okCentre;
   std::unique_ptr<Mirror> mirror;
 };
 
@@ -144,8 +133,8 @@ TEST_F(DisplayChanges, ATapIsToldAsTheRowsOfTheButtonItPresses) {
   // Before the first input all rows (the device was just attached); after the pen went down the
   // button shown pressed, after it came up the button as it was.
   EXPECT_EQ(device.told,
-            (std::vector<DisplayChange>{DisplayChange::all(), DisplayChange::rows(okTop, okEnd),
-                                        DisplayChange::rows(okTop, okEnd)}));
+            (std::vector<DisplayChange>{DisplayChange::all(), DisplayChange::rows(kOkTop, kOkEnd),
+                                        DisplayChange::rows(kOkTop, kOkEnd)}));
 }
 
 TEST_F(DisplayChanges, WhatTheProgramWritesIntoTheDisplayMemoryItselfIsToldToo) {
@@ -158,8 +147,8 @@ TEST_F(DisplayChanges, WhatTheProgramWritesIntoTheDisplayMemoryItselfIsToldToo) 
     }
   });
   ASSERT_EQ(device.told.size(), 3U);
-  EXPECT_EQ(describe(device.told[1]), describe(DisplayChange::rows(okTop, 301)));
-  EXPECT_EQ(describe(device.told[2]), describe(DisplayChange::rows(okTop, 480)));
+  EXPECT_EQ(describe(device.told[1]), describe(DisplayChange::rows(kOkTop, 301)));
+  EXPECT_EQ(describe(device.told[2]), describe(DisplayChange::rows(kOkTop, 480)));
 }
 
 TEST_F(DisplayChanges, AServiceThatWritesItsRecordIntoTheDisplayMemoryIsToldToo) {
@@ -168,8 +157,8 @@ TEST_F(DisplayChanges, AServiceThatWritesItsRecordIntoTheDisplayMemoryIsToldToo)
   // written there once the device gave its input, after the device was told.
   loop(displayByte(200, 0).as<EVENTTYPE>(), [](const EVENTTYPE&) {});
   ASSERT_EQ(device.told.size(), 3U);
-  EXPECT_EQ(describe(device.told[1]), describe(DisplayChange::rows(okTop, 201)));
-  EXPECT_EQ(describe(device.told[2]), describe(DisplayChange::rows(okTop, 201)));
+  EXPECT_EQ(describe(device.told[1]), describe(DisplayChange::rows(kOkTop, 201)));
+  EXPECT_EQ(describe(device.told[2]), describe(DisplayChange::rows(kOkTop, 201)));
 }
 
 TEST_F(DisplayChanges, AfterATurnAllRowsAreTold) {
@@ -184,7 +173,7 @@ TEST_F(DisplayChanges, AfterATurnAllRowsAreTold) {
     WINSETDISPLAYORIENTATION(++keys == 1 ? portraitOrientation : landscapeTurnedOrientation);
   });
   EXPECT_EQ(device.told, (std::vector<DisplayChange>{DisplayChange::all(), DisplayChange::all(),
-                                                DisplayChange::all()}));
+                                                     DisplayChange::all()}));
   EXPECT_EQ(device.shown.width, 640);
 }
 
