@@ -1,7 +1,7 @@
 // The terminal view on a pseudo-terminal: what the terminal shows, read back through a small
 // terminal of the test's own, is the picture's braille cells, after a change (which rewrites
-// only the cells that changed) and after the display turned; mouse reports give the points of
-// the picture as it is turned.
+// only the cells that changed, in the rows it is told of and no others) and after the display
+// turned; mouse reports give the points of the picture as it is turned.
 #include "device/terminal/terminal_device.h"
 
 #include <fcntl.h>
