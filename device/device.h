@@ -4,8 +4,8 @@
 //
 // A device reads the picture it shows through the DisplaySource it was made with (the display
 // memory as an image, in the display's current orientation, so its size may change). The
-// environment tells it when that picture may have changed, as a display driver is told to
-// flush, and asks it for input, as a driver is asked to read.
+// environment tells it when that picture may have changed and which rows did, as a display
+// driver is told to flush a band of lines, and asks it for input, as a driver is asked to read.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "device/display.h"
+#include "device/display_changes.h"
 #include "device/input.h"
 
 namespace device {
@@ -22,11 +23,12 @@ class Device {
  public:
   virtual ~Device() = default;
 
-  // The display memory may have changed since the device last looked: a device that shows the
-  // picture reads it, and redraws what differs from what it shows. The environment calls this
-  // before every wait for input, so the panel shows the answer to every input handed out
-  // before the next one is taken.
-  virtual void displayChanged() {}
+  // The display memory may have changed: a device that shows the picture asks changes which
+  // rows changed since it last asked, reads the picture and redraws those rows; the others are
+  // as it last read them. The environment calls this before every wait for input, so the panel
+  // shows the answer to every input handed out before the next one is taken. A device that
+  // shows nothing need not ask.
+  virtual void displayChanged(DisplayChanges& /*changes*/) {}
   // The next input; an interactive device waits for it, blocking (no busy loop). nullopt: there
   // will be no more input (the script ended, the window was closed), now and on every later
   // call. Pen positions are in pixels of the picture the device shows.

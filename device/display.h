@@ -39,6 +39,13 @@ struct DisplayImage {
   std::string problem() const;
 };
 
+// A pixel of the picture: x from the left, y from the top.
+struct Point {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
 // Gives the image the display shows at the moment it is called.
 using DisplaySource = std::function<DisplayImage()>;
 

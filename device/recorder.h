@@ -25,7 +25,7 @@ class Recorder final : public Device {
   // out must outlive the recorder; header is written first as a comment (one line).
   Recorder(Device& device, std::ostream& out, const std::string& header);
 
-  void displayChanged() override { device_.displayChanged(); }
+  void displayChanged(DisplayChanges& changes) override { device_.displayChanged(changes); }
   std::optional<Input> next() override;
   std::uint32_t now() const override { return device_.now(); }
   bool ended() const override { return device_.ended(); }

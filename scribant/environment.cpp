@@ -248,6 +248,7 @@ void Environment::setDisplayOrientation(Orientation o) {
   displayOrientation_ = o;
   machine_.setDisplayLayout(layoutOf(o));
   const machine::DisplayLayout& picture = machine_.displayLayout();
+  shown_.forget();  // the picture turned: the device redraws it whole
   Window& display = windows_.at(kDisplayWindow);
   display.bounds = Box{0, 0, picture.width, picture.height};
   display.record->bounds = RECTANGLETYPE{
@@ -258,7 +259,12 @@ std::optional<device::Input> Environment::nextInput(ServiceCall* call) {
   if (device_ == nullptr) {
     return std::nullopt;
   }
-  device_->displayChanged();
+  device::DisplayChanges changes([this] {
+    const machine::DisplayLayout& layout = machine_.displayLayout();
+    return shown_.find(machine::displayBytes(machine_.memory(), layout), layout.width,
+                       layout.height, layout.stride);
+  });
+  device_->displayChanged(changes);
   std::optional<device::Input> input;
   {
     // The call waits while the device is asked, also when asking throws.

@@ -87,8 +87,12 @@ class Environment {
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
 
-  // Where input comes from; none attached means that there is no input.
-  void attach(device::Device* device) { device_ = device; }
+  // Where input comes from; none attached means that there is no input. A device attached is
+  // told first that all of the picture changed: what it showed before is not known.
+  void attach(device::Device* device) {
+    device_ = device;
+    shown_.forget();
+  }
   device::Device* device() const { return device_; }
 
   machine::Machine& machine() { return machine_; }
@@ -188,10 +192,10 @@ class Environment {
   void disposeForm(WORD window);
 
   // The next input of the device, if any, once the device was told that the display may have
-  // changed (every wait for input goes through here), with a pen position in the program's
-  // coordinates: the device's point on the picture, held to the picture, turned back to the panel
-  // by the display orientation and from there by the overlay orientation. The call, if given, notes
-  // in the trace where that moved the point.
+  // changed and, if it asked, which rows of the picture did (every wait for input goes through
+  // here), with a pen position in the program's coordinates: the device's point on the picture,
+  // held to the picture, turned back to the panel by the display orientation and from there by
+  // the overlay orientation. The call, if given, notes in the trace where that moved the point.
   std::optional<device::Input> nextInput(ServiceCall* call = nullptr);
   // While the device is asked for input, a note for the trace of the call that waits for it, if
   // that call is traced (a script's pen line by symbol says where it found the object).
@@ -228,6 +232,9 @@ class Environment {
   FaultPlan faults_;
   MisuseGuide misuseGuide_{*this};
   device::Device* device_ = nullptr;
+  // The picture as the device was last told of it. Whatever wrote the display memory since (the
+  // environment, or the program through a far pointer), the rows that differ from it changed.
+  device::ChangeFinder shown_;
   ServiceCall* waiting_ = nullptr;  // the call that waits for the device's input, meanwhile
   bool initialised_ = false;
   bool keyboardUi_ = true;

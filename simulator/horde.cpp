@@ -33,7 +33,7 @@ class Watch final : public device::Device {
         gremlins_(dynamic_cast<device::GremlinDevice*>(&inner)),
         out_(out) {}
 
-  void displayChanged() override { inner_.displayChanged(); }
+  void displayChanged(device::DisplayChanges& c) override { inner_.displayChanged(c); }
   std::optional<device::Input> next() override {
     if (stopped_) {
       return std::nullopt;

@@ -93,60 +93,97 @@ Cell Layout::cellOf(const Point& point) const {
   return Cell{left_ + dotOf(point.x) / kDotsAcross, top_ + dotOf(point.y) / kDotsDown};
 }
 
+RowSpan Layout::cellRowsOf(int firstPixelRow, int endPixelRow) const {
+  // A row of cells stands for the pixels from its first dot's first to its last dot's end; both
+  // grow from row to row.
+  if (endPixelRow <= firstPixelRow) {
+    return RowSpan{};
+  }
+  int first = 0;
+  while (first < rows_ && dotEnd(first * kDotsDown + kDotsDown - 1, height_) <= firstPixelRow) {
+    ++first;
+  }
+  int end = first;
+  while (end < rows_ && dotFirst(end * kDotsDown) < endPixelRow) {
+    ++end;
+  }
+  return RowSpan{first, end};
+}
+
+namespace {
+
+// The pixels [first, end) that a dot stands for along one side.
+struct Span {
+  int first, end;
+};
+
+std::vector<Span> dotSpans(const Layout& layout, int firstDot, int endDot, int side) {
+  std::vector<Span> out;
+  out.reserve(static_cast<std::size_t>(std::max(0, endDot - firstDot)));
+  for (int d = firstDot; d < endDot; ++d) {
+    out.push_back(Span{layout.dotFirst(d), layout.dotEnd(d, side)});
+  }
+  return out;
+}
+
+// The dots of one cell, whose dots stand for the pixels across[0..1] x down[0..3].
+std::uint8_t cellDots(const DisplayImage& picture, const Span* across, const Span* down) {
+  // The ink and the pixels of each dot, and of the cell.
+  int ink[kDotsAcross][kDotsDown] = {};
+  int area[kDotsAcross][kDotsDown] = {};
+  int cellInk = 0;
+  int cellArea = 0;
+  for (int dx = 0; dx < kDotsAcross; ++dx) {
+    const Span& sx = across[dx];
+    for (int dy = 0; dy < kDotsDown; ++dy) {
+      const Span& sy = down[dy];
+      for (int y = sy.first; y < sy.end; ++y) {
+        for (int x = sx.first; x < sx.end; ++x) {
+          ink[dx][dy] += picture.ink(x, y) ? 1 : 0;
+        }
+      }
+      area[dx][dy] = std::max(0, sx.end - sx.first) * std::max(0, sy.end - sy.first);
+      cellInk += ink[dx][dy];
+      cellArea += area[dx][dy];
+    }
+  }
+  // A dot shows what stands out from the cell's ground, so that thin lines stay visible both
+  // ink on paper and paper on ink (text on an inverted button).
+  const bool inkGround = 2 * cellInk > cellArea;
+  std::uint8_t dots = 0;
+  for (int dx = 0; dx < kDotsAcross; ++dx) {
+    for (int dy = 0; dy < kDotsDown; ++dy) {
+      const bool on = inkGround ? ink[dx][dy] == area[dx][dy] : ink[dx][dy] > 0;
+      if (on && area[dx][dy] > 0) {
+        dots = static_cast<std::uint8_t>(dots | kDotBit[dx][dy]);
+      }
+    }
+  }
+  return dots;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> brailleCells(const DisplayImage& picture, const Layout& layout) {
+  return brailleCells(picture, layout, 0, layout.rows());
+}
+
+std::vector<std::uint8_t> brailleCells(const DisplayImage& picture, const Layout& layout,
+                                       int firstRow, int endRow) {
+  firstRow = std::clamp(firstRow, 0, layout.rows());
+  endRow = std::clamp(endRow, firstRow, layout.rows());
   const int columns = layout.columns();
-  const int rows = layout.rows();
   std::vector<std::uint8_t> cells(static_cast<std::size_t>(columns) *
-                                  static_cast<std::size_t>(rows));
+                                  static_cast<std::size_t>(endRow - firstRow));
   const int width = std::min(picture.width, layout.pictureWidth());
   const int height = std::min(picture.height, layout.pictureHeight());
-  struct Span {
-    int first, end;
-  };
-  const auto spans = [&layout](int dots, int side) {
-    std::vector<Span> out(static_cast<std::size_t>(dots));
-    for (int d = 0; d < dots; ++d) {
-      out[static_cast<std::size_t>(d)] = Span{layout.dotFirst(d), layout.dotEnd(d, side)};
-    }
-    return out;
-  };
-  const std::vector<Span> across = spans(columns * kDotsAcross, width);
-  const std::vector<Span> down = spans(rows * kDotsDown, height);
-  for (int row = 0; row < rows; ++row) {
+  const std::vector<Span> across = dotSpans(layout, 0, columns * kDotsAcross, width);
+  const std::vector<Span> down = dotSpans(layout, firstRow * kDotsDown, endRow * kDotsDown, height);
+  std::size_t i = 0;
+  for (int row = 0; row < endRow - firstRow; ++row) {
     for (int column = 0; column < columns; ++column) {
-      // The ink and the pixels of each dot, and of the cell.
-      int ink[kDotsAcross][kDotsDown] = {};
-      int area[kDotsAcross][kDotsDown] = {};
-      int cellInk = 0;
-      int cellArea = 0;
-      for (int dx = 0; dx < kDotsAcross; ++dx) {
-        const Span& sx = across[static_cast<std::size_t>(column * kDotsAcross + dx)];
-        for (int dy = 0; dy < kDotsDown; ++dy) {
-          const Span& sy = down[static_cast<std::size_t>(row * kDotsDown + dy)];
-          for (int y = sy.first; y < sy.end; ++y) {
-            for (int x = sx.first; x < sx.end; ++x) {
-              ink[dx][dy] += picture.ink(x, y) ? 1 : 0;
-            }
-          }
-          area[dx][dy] = std::max(0, sx.end - sx.first) * std::max(0, sy.end - sy.first);
-          cellInk += ink[dx][dy];
-          cellArea += area[dx][dy];
-        }
-      }
-      // A dot shows what stands out from the cell's ground, so that thin lines stay visible
-      // both ink on paper and paper on ink (text on an inverted button).
-      const bool inkGround = 2 * cellInk > cellArea;
-      std::uint8_t dots = 0;
-      for (int dx = 0; dx < kDotsAcross; ++dx) {
-        for (int dy = 0; dy < kDotsDown; ++dy) {
-          const bool on = inkGround ? ink[dx][dy] == area[dx][dy] : ink[dx][dy] > 0;
-          if (on && area[dx][dy] > 0) {
-            dots = static_cast<std::uint8_t>(dots | kDotBit[dx][dy]);
-          }
-        }
-      }
-      cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
-            static_cast<std::size_t>(column)] = dots;
+      cells[i++] = cellDots(picture, &across[static_cast<std::size_t>(column * kDotsAcross)],
+                            &down[static_cast<std::size_t>(row * kDotsDown)]);
     }
   }
   return cells;

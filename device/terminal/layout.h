@@ -20,10 +20,13 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-struct Point {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
+using device::Point;
+
+// Rows [first, end), of pixels or of cells.
+struct RowSpan {
+  int first = 0;
+  int end = 0;
+  friend bool operator==(const RowSpan&, const RowSpan&) = default;
 };
 
 class Layout {
@@ -61,6 +64,9 @@ class Layout {
   Point pointOf(const Cell& cell) const;
   // The cell that shows a picture point.
   Cell cellOf(const Point& point) const;
+  // The rows of the picture's cells, from 0 (the first is at top()), whose dots stand for any
+  // of the picture's pixel rows [firstPixelRow, endPixelRow).
+  RowSpan cellRowsOf(int firstPixelRow, int endPixelRow) const;
 
   friend bool operator==(const Layout&, const Layout&) = default;
 
@@ -76,6 +82,9 @@ class Layout {
 // paper, a dot has ink when any pixel of its block has; in a cell mostly of ink, only when all
 // have. So a line one pixel wide stays visible at any scale, dark on light and light on dark.
 std::vector<std::uint8_t> brailleCells(const DisplayImage& picture, const Layout& layout);
+// The same for the rows of cells [firstRow, endRow) only (columns() x their number).
+std::vector<std::uint8_t> brailleCells(const DisplayImage& picture, const Layout& layout,
+                                       int firstRow, int endRow);
 // The character that shows a cell's dots, in UTF-8: a space for no dots.
 std::string brailleCharacter(std::uint8_t dots);
 

@@ -11,11 +11,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <optional>
 
-#include "device/clock.h"
-#include "device/keyboard_pen.h"
+#include "device/input_loop.h"
 #include "device/picture_files.h"
 #include "device/png.h"
 #include "device/terminal/input_parser.h"
@@ -88,16 +86,11 @@ struct TerminalDevice::State {
   struct sigaction previous[std::size(kSignals)]{};
   bool writable = true;
 
-  RealClock clock;
+  InputLoop input;
   InputParser parser;
-  KeyboardPen pen;
   bool pointerShown = false;
-  std::deque<Input> pending;
-  bool ended = false;
-  bool penDown = false;
-  Point lastPen;
 
-  DisplayImage picture;
+  DisplayImage picture;  // as the environment last said it changed
   int columns = 0;
   int rows = 0;
   std::optional<Layout> layout;
@@ -108,14 +101,17 @@ struct TerminalDevice::State {
 
   void emit(const std::string& text);
   void measure(int& columns, int& rows) const;
-  void render(bool sizeMayHaveChanged);
-  void drawCells(const std::vector<std::uint8_t>& cells);
+  void show(const DisplayChange& change);
+  void resized();
+  void layOut(int columns, int rows);
+  void drawCells(int firstRow, int endRow);
   void drawTooSmall();
   void drawStatus();
   void placeCursor();
   void handle(const TerminalEvent& e);
-  void pushPen(Input::Kind kind, const Point& p);
+  void mouse(const TerminalEvent& e);
   void readSignals();
+  void waitForInput();
 };
 
 void TerminalDevice::State::emit(const std::string& text) {
@@ -141,24 +137,44 @@ void TerminalDevice::State::measure(int& c, int& r) const {
   r = size.ws_row > 0 ? size.ws_row : 24;
 }
 
-void TerminalDevice::State::render(bool sizeMayHaveChanged) {
-  DisplayImage now = display ? display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
-  int c = columns;
-  int r = rows;
-  if (sizeMayHaveChanged) {
-    measure(c, r);
+// The picture changed in the rows the environment says: their cells are drawn again.
+void TerminalDevice::State::show(const DisplayChange& change) {
+  if (change.kind != DisplayChange::Kind::None) {
+    DisplayImage now = display ? display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
+    const bool sameSize = now.width == picture.width && now.height == picture.height;
+    picture = std::move(now);
+    if (change.kind == DisplayChange::Kind::All || !sameSize) {
+      layOut(columns, rows);
+      return;
+    }
+    if (layout) {
+      const RowSpan cells = layout->cellRowsOf(change.first, change.end);
+      drawCells(cells.first, cells.end);
+    }
   }
-  const bool samePicture = now.width == picture.width && now.height == picture.height &&
-                           now.stride == picture.stride && now.bits == picture.bits;
-  const bool sameSize = c == columns && r == rows;
-  if (samePicture && sameSize && !shown.empty()) {
+  drawStatus();
+  placeCursor();
+}
+
+// The terminal may have another size: the picture is laid out for it (as it was last shown:
+// the display memory is read only when the environment says it changed).
+void TerminalDevice::State::resized() {
+  int c = 0;
+  int r = 0;
+  measure(c, r);
+  if (c != columns || r != rows) {
+    layOut(c, r);
+  } else {
     drawStatus();
     placeCursor();
-    return;
   }
-  picture = std::move(now);
+}
+
+// The picture, the status line and the cursor on a terminal of the size; the screen is cleared
+// first when the size or the picture's place on it changed.
+void TerminalDevice::State::layOut(int c, int r) {
   const std::optional<Layout> fit = Layout::fit(picture.width, picture.height, c, r);
-  if (!sameSize || fit != layout) {
+  if (c != columns || r != rows || fit != layout) {
     emit("\x1b[0m\x1b[2J");
     shown.clear();
     statusShown.clear();
@@ -174,35 +190,39 @@ void TerminalDevice::State::render(bool sizeMayHaveChanged) {
     placeCursor();
     return;
   }
-  drawCells(brailleCells(picture, *layout));
+  drawCells(0, layout->rows());
   drawStatus();
   placeCursor();
 }
 
-void TerminalDevice::State::drawCells(const std::vector<std::uint8_t>& cells) {
-  if (shown.size() != cells.size()) {
-    shown.assign(cells.size(), 0);  // a cleared screen shows no dots
-  }
+// The cells of the rows [firstRow, endRow) of the picture's cells, where they differ from what
+// the screen shows (all of them on a cleared screen).
+void TerminalDevice::State::drawCells(int firstRow, int endRow) {
   const auto width = static_cast<std::size_t>(layout->columns());
+  if (shown.size() != width * static_cast<std::size_t>(layout->rows())) {
+    shown.assign(width * static_cast<std::size_t>(layout->rows()), 0);  // a cleared screen
+    firstRow = 0;
+    endRow = layout->rows();
+  }
+  const std::vector<std::uint8_t> cells = brailleCells(picture, *layout, firstRow, endRow);
   std::string text;
-  for (int row = 0; row < layout->rows(); ++row) {
+  for (int row = firstRow; row < endRow; ++row) {
+    const std::uint8_t* want = cells.data() + static_cast<std::size_t>(row - firstRow) * width;
+    std::uint8_t* have = shown.data() + static_cast<std::size_t>(row) * width;
     std::size_t column = 0;
     while (column < width) {
-      const std::size_t i = static_cast<std::size_t>(row) * width + column;
-      if (cells[i] == shown[i]) {
+      if (want[column] == have[column]) {
         ++column;
         continue;
       }
       // A run of changed cells, written from its first cell on.
       text += at(layout->top() + row, layout->left() + static_cast<int>(column));
-      while (column < width && cells[static_cast<std::size_t>(row) * width + column] !=
-                                   shown[static_cast<std::size_t>(row) * width + column]) {
-        text += brailleCharacter(cells[static_cast<std::size_t>(row) * width + column]);
-        ++column;
+      for (; column < width && want[column] != have[column]; ++column) {
+        text += brailleCharacter(want[column]);
+        have[column] = want[column];
       }
     }
   }
-  shown = cells;
   emit(text);
 }
 
@@ -240,73 +260,60 @@ void TerminalDevice::State::drawStatus() {
 
 void TerminalDevice::State::placeCursor() {
   if (pointerShown && layout) {
-    const Cell cell = layout->cellOf(
-        Point{pen.x(picture.width, picture.height), pen.y(picture.width, picture.height)});
+    const Cell cell = layout->cellOf(input.pointer(picture));
     emit(at(cell.row, cell.column) + "\x1b[?25h");
   } else {
     emit("\x1b[?25l");
   }
 }
 
-void TerminalDevice::State::pushPen(Input::Kind kind, const Point& p) {
-  Input input = Input::pen(kind, p.x, p.y);
-  input.time = clock.now();
-  pending.push_back(input);
+// The mouse's left button as the pen, on the cells of the picture.
+void TerminalDevice::State::mouse(const TerminalEvent& e) {
+  using Kind = TerminalEvent::Kind;
+  if (!layout) {
+    if (e.kind == Kind::MouseRelease) {
+      input.lift();  // the terminal became too small while the pen was down
+    }
+    return;
+  }
+  const Point p = layout->pointOf(Cell{e.column, e.row});
+  switch (e.kind) {
+    case Kind::MousePress:
+      if (input.penDown(p, picture)) {
+        pointerShown = false;
+        message.clear();
+      }
+      break;
+    case Kind::MouseDrag:
+      input.penMove(p, picture);
+      break;
+    default:
+      input.penUp(p, picture);
+      break;
+  }
 }
 
 void TerminalDevice::State::handle(const TerminalEvent& e) {
   using Kind = TerminalEvent::Kind;
-  const int w = picture.width;
-  const int h = picture.height;
   switch (e.kind) {
-    case Kind::Key: {
-      Input input = e.key;
-      input.time = clock.now();
-      pending.push_back(input);
+    case Kind::Key:
+      input.push(e.key);
       message.clear();
       break;
-    }
     case Kind::MousePress:
-      if (layout && !penDown) {
-        const Point p = layout->pointOf(Cell{e.column, e.row});
-        penDown = true;
-        lastPen = p;
-        pen.place(p.x, p.y, w, h);
-        pointerShown = false;
-        message.clear();
-        pushPen(Input::Kind::PenDown, p);
-      }
-      break;
     case Kind::MouseDrag:
-      if (layout && penDown) {
-        const Point p = layout->pointOf(Cell{e.column, e.row});
-        if (p != lastPen) {
-          lastPen = p;
-          pen.place(p.x, p.y, w, h);
-          pushPen(Input::Kind::PenMove, p);
-        }
-      }
-      break;
     case Kind::MouseRelease:
-      if (penDown) {
-        const Point p = layout ? layout->pointOf(Cell{e.column, e.row}) : lastPen;
-        penDown = false;
-        pen.place(p.x, p.y, w, h);
-        pushPen(Input::Kind::PenUp, p);
-      }
+      mouse(e);
       break;
     case Kind::PenMove:
-      pen.move(e.direction, e.fine, w, h);
+      input.movePointer(e.direction, e.fine, picture);
       pointerShown = true;
       placeCursor();
       break;
     case Kind::PenTap:
-      if (!penDown) {
-        const Point p{pen.x(w, h), pen.y(w, h)};
+      if (input.tap(picture)) {
         pointerShown = true;
         message.clear();
-        pushPen(Input::Kind::PenDown, p);
-        pushPen(Input::Kind::PenUp, p);
       }
       break;
     case Kind::Picture:
@@ -319,7 +326,7 @@ void TerminalDevice::State::handle(const TerminalEvent& e) {
       placeCursor();
       break;
     case Kind::Quit:
-      ended = true;
+      input.end();
       break;
   }
 }
@@ -329,9 +336,9 @@ void TerminalDevice::State::readSignals() {
   const ssize_t n = ::read(gSignalPipe[0], numbers, sizeof numbers);
   for (ssize_t i = 0; i < n; ++i) {
     if (numbers[i] == SIGWINCH) {
-      render(true);
+      resized();
     } else {
-      ended = true;
+      input.end();
     }
   }
 }
@@ -377,7 +384,8 @@ TerminalDevice::TerminalDevice(DisplaySource display, TerminalSettings settings,
     ::sigaction(kSignals[i], &action, &s_->previous[i]);
   }
   s_->emit(kTakeOver);
-  s_->render(true);
+  s_->picture = s_->display ? s_->display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
+  s_->resized();
 }
 
 TerminalDevice::~TerminalDevice() {
@@ -391,60 +399,55 @@ TerminalDevice::~TerminalDevice() {
   gSignalPipe[0] = gSignalPipe[1] = -1;
 }
 
-void TerminalDevice::displayChanged() {
-  s_->render(false);
+void TerminalDevice::displayChanged(DisplayChanges& changes) {
+  s_->show(changes.rows());
 }
 
-std::optional<Input> TerminalDevice::next() {
-  State& s = *s_;
-  for (;;) {
-    if (!s.pending.empty()) {
-      const Input input = s.pending.front();
-      s.pending.pop_front();
-      return input;
+// Hands on what the parser has; else waits for the terminal's bytes or a signal, or for the
+// rest of an escape sequence.
+void TerminalDevice::State::waitForInput() {
+  if (const auto e = parser.take()) {
+    handle(*e);
+    return;
+  }
+  pollfd fds[2] = {{in, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
+  const int ready = ::poll(fds, 2, parser.holdingEscape() ? kEscapePauseMs : -1);
+  if (ready < 0) {
+    if (errno != EINTR) {
+      input.end();
     }
-    if (s.ended) {
-      return std::nullopt;
+    return;
+  }
+  if (ready == 0) {
+    parser.escapeTimedOut();
+    return;
+  }
+  if ((fds[1].revents & POLLIN) != 0) {
+    readSignals();
+  }
+  if ((fds[0].revents & POLLIN) != 0) {
+    char bytes[4096];
+    const ssize_t n = ::read(in, bytes, sizeof bytes);
+    if (n > 0) {
+      parser.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      input.end();  // the terminal closed
     }
-    if (const auto e = s.parser.take()) {
-      s.handle(*e);
-      continue;
-    }
-    pollfd fds[2] = {{s.in, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
-    const int ready = ::poll(fds, 2, s.parser.holdingEscape() ? kEscapePauseMs : -1);
-    if (ready < 0) {
-      if (errno != EINTR) {
-        s.ended = true;
-      }
-      continue;
-    }
-    if (ready == 0) {
-      s.parser.escapeTimedOut();
-      continue;
-    }
-    if ((fds[1].revents & POLLIN) != 0) {
-      s.readSignals();
-    }
-    if ((fds[0].revents & POLLIN) != 0) {
-      char bytes[4096];
-      const ssize_t n = ::read(s.in, bytes, sizeof bytes);
-      if (n > 0) {
-        s.parser.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        s.ended = true;  // the terminal closed
-      }
-    } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      s.ended = true;
-    }
+  } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    input.end();
   }
 }
 
+std::optional<Input> TerminalDevice::next() {
+  return s_->input.next([this] { s_->waitForInput(); });
+}
+
 std::uint32_t TerminalDevice::now() const {
-  return s_->clock.now();
+  return s_->input.now();
 }
 
 bool TerminalDevice::ended() const {
-  return s_->ended && s_->pending.empty();
+  return s_->input.ended();
 }
 
 }  // namespace device::terminal

@@ -1,7 +1,8 @@
 // The terminal view: the display drawn in the terminal with braille characters (see layout.h),
-// scaled to fit and redrawn when the terminal is resized, only the cells that changed rewritten;
-// the pen from the terminal's mouse reports, keys from the keyboard (see input_parser.h), and a
-// status line with the keys the device itself takes. It draws on the terminal's alternate
+// scaled to fit and redrawn when the terminal is resized; in the rows the environment says
+// changed, only the cells that changed are rewritten; the pen from the terminal's mouse
+// reports, keys from the keyboard (see input_parser.h), and a status line with the keys the
+// device itself takes. It draws on the terminal's alternate
 // screen, and gives the terminal back as it found it when it is destroyed.
 #pragma once
 
@@ -30,7 +31,7 @@ class TerminalDevice final : public Device {
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
-  void displayChanged() override;
+  void displayChanged(DisplayChanges& changes) override;
   std::optional<Input> next() override;
   std::uint32_t now() const override;
   bool ended() const override;

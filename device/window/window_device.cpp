@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <iostream>
 
-#include "device/clock.h"
-#include "device/keyboard_pen.h"
+#include "device/input_loop.h"
 #include "device/picture_files.h"
 #include "device/png.h"
 #include "device/window/sdl_library.h"
@@ -37,12 +35,6 @@ bool set(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-struct Point {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
-
 // Latin-1 characters of UTF-8 text, printable ones only.
 std::vector<std::uint8_t> latin1Of(const char* text) {
   std::vector<std::uint8_t> out;
@@ -68,6 +60,53 @@ std::vector<std::uint8_t> latin1Of(const char* text) {
     }
   }
   return out;
+}
+
+// The environment's key that a key of the keyboard is, if it is one; characters come as text.
+std::optional<Key> keyOf(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_DELETE:
+      return Key::Delete;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The way the keyboard pen moves for an arrow key, if it is one.
+std::optional<KeyboardPen::Direction> directionOf(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LEFT:
+      return KeyboardPen::Direction::Left;
+    case SDLK_RIGHT:
+      return KeyboardPen::Direction::Right;
+    case SDLK_UP:
+      return KeyboardPen::Direction::Up;
+    case SDLK_DOWN:
+      return KeyboardPen::Direction::Down;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -98,12 +137,7 @@ struct WindowDevice::State {
   SDL_Surface* canvas = nullptr;  // the picture at the scale, ARGB
   DisplayImage picture;
 
-  RealClock clock;
-  KeyboardPen pen;
-  std::deque<Input> pending;
-  bool ended = false;
-  bool penDown = false;
-  Point lastPen;
+  InputLoop input;
   PictureFiles pictures{"picture"};
 
   explicit State(const Sdl& s) : sdl(s) {}
@@ -112,13 +146,17 @@ struct WindowDevice::State {
   }
   int chooseScale() const;
   void makeCanvas();
+  void turn(DisplayImage turned);
   void paint(int firstRow, int endRow);
   void present(int firstRow, int endRow);
   void presentAll() { present(0, picture.height); }
   Point pointOf(int windowX, int windowY) const;
-  void push(Input input);
+  void waitForEvent();
   void handle(const SDL_Event& e);
+  void windowEvent(const SDL_WindowEvent& e);
   void key(const SDL_KeyboardEvent& e);
+  void controlKey(SDL_Keycode sym, bool shift);
+  void writePicture();
   void end();
 };
 
@@ -144,6 +182,15 @@ void WindowDevice::State::makeCanvas() {
     throw DeviceUnavailable(std::string("SDL cannot make the window's picture: ") + sdl.GetError());
   }
   paint(0, picture.height);
+}
+
+// The display turned: the window takes the picture's new shape.
+void WindowDevice::State::turn(DisplayImage turned) {
+  picture = std::move(turned);
+  scale = chooseScale();
+  sdl.SetWindowSize(window, picture.width * scale, picture.height * scale);
+  makeCanvas();
+  presentAll();
 }
 
 void WindowDevice::State::paint(int firstRow, int endRow) {
@@ -182,103 +229,69 @@ Point WindowDevice::State::pointOf(int windowX, int windowY) const {
   return Point{along(windowX, picture.width), along(windowY, picture.height)};
 }
 
-void WindowDevice::State::push(Input input) {
-  input.time = clock.now();
-  pending.push_back(input);
+void WindowDevice::State::end() {
+  if (!input.ending()) {
+    input.end();
+    sdl.HideWindow(window);  // gone at once, while the application shuts down
+  }
 }
 
-void WindowDevice::State::end() {
-  if (!ended) {
-    ended = true;
-    sdl.HideWindow(window);  // gone at once, while the application shuts down
+void WindowDevice::State::writePicture() {
+  try {
+    messages() << settings.title << ": picture written to " << pictures.write(display()) << "\n"
+               << std::flush;
+  } catch (const PngError& error) {
+    messages() << settings.title << ": no picture: " << error.what() << "\n" << std::flush;
+  }
+}
+
+// Ctrl+Q ends the input, Ctrl+Space taps the keyboard pen, Ctrl+arrows move it and the mouse
+// pointer with it.
+void WindowDevice::State::controlKey(SDL_Keycode sym, bool shift) {
+  if (sym == SDLK_q) {
+    end();
+    return;
+  }
+  if (sym == SDLK_SPACE) {
+    input.tap(picture);
+    return;
+  }
+  if (const std::optional<KeyboardPen::Direction> direction = directionOf(sym)) {
+    input.movePointer(*direction, shift, picture);
+    const Point p = input.pointer(picture);
+    sdl.WarpMouseInWindow(window, p.x * scale + scale / 2, p.y * scale + scale / 2);
   }
 }
 
 void WindowDevice::State::key(const SDL_KeyboardEvent& e) {
   const SDL_Keycode sym = e.keysym.sym;
-  const bool ctrl = (e.keysym.mod & KMOD_CTRL) != 0;
-  const bool shift = (e.keysym.mod & KMOD_SHIFT) != 0;
   if (sym == SDLK_F12) {
     if (e.repeat == 0) {
-      try {
-        messages() << settings.title << ": picture written to " << pictures.write(display()) << "\n"
-                   << std::flush;
-      } catch (const PngError& error) {
-        messages() << settings.title << ": no picture: " << error.what() << "\n" << std::flush;
-      }
+      writePicture();
     }
-    return;
+  } else if ((e.keysym.mod & KMOD_CTRL) != 0) {
+    controlKey(sym, (e.keysym.mod & KMOD_SHIFT) != 0);
+  } else if (const std::optional<Key> k = keyOf(sym)) {
+    input.push(Input::press(*k));
   }
-  if (ctrl) {
-    std::optional<KeyboardPen::Direction> direction;
-    switch (sym) {
-      case SDLK_q:
-        end();
-        return;
-      case SDLK_SPACE:
-        if (!penDown) {
-          push(pen.down(picture.width, picture.height));
-          push(pen.up(picture.width, picture.height));
-        }
-        return;
-      case SDLK_LEFT:
-        direction = KeyboardPen::Direction::Left;
-        break;
-      case SDLK_RIGHT:
-        direction = KeyboardPen::Direction::Right;
-        break;
-      case SDLK_UP:
-        direction = KeyboardPen::Direction::Up;
-        break;
-      case SDLK_DOWN:
-        direction = KeyboardPen::Direction::Down;
-        break;
-      default:
-        return;
-    }
-    pen.move(*direction, shift, picture.width, picture.height);
-    const int x = pen.x(picture.width, picture.height);
-    const int y = pen.y(picture.width, picture.height);
-    sdl.WarpMouseInWindow(window, x * scale + scale / 2, y * scale + scale / 2);
-    return;
-  }
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      push(Input::press(Key::Enter));
+}
+
+void WindowDevice::State::windowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      end();
       break;
-    case SDLK_ESCAPE:
-      push(Input::press(Key::Escape));
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      presentAll();
       break;
-    case SDLK_TAB:
-      push(Input::press(Key::Tab));
-      break;
-    case SDLK_BACKSPACE:
-      push(Input::press(Key::Backspace));
-      break;
-    case SDLK_DELETE:
-      push(Input::press(Key::Delete));
-      break;
-    case SDLK_HOME:
-      push(Input::press(Key::Home));
-      break;
-    case SDLK_END:
-      push(Input::press(Key::End));
-      break;
-    case SDLK_LEFT:
-      push(Input::press(Key::Left));
-      break;
-    case SDLK_RIGHT:
-      push(Input::press(Key::Right));
-      break;
-    case SDLK_UP:
-      push(Input::press(Key::Up));
-      break;
-    case SDLK_DOWN:
-      push(Input::press(Key::Down));
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      input.lift();
       break;
     default:
-      break;  // characters come as text
+      break;
   }
 }
 
@@ -288,50 +301,19 @@ void WindowDevice::State::handle(const SDL_Event& e) {
       end();
       break;
     case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          end();
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-          presentAll();
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          if (penDown) {
-            penDown = false;
-            push(Input::pen(Input::Kind::PenUp, lastPen.x, lastPen.y));
-          }
-          break;
-        default:
-          break;
-      }
+      windowEvent(e.window);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_LEFT && !penDown) {
-        const Point p = pointOf(e.button.x, e.button.y);
-        penDown = true;
-        lastPen = p;
-        pen.place(p.x, p.y, picture.width, picture.height);
-        push(Input::pen(Input::Kind::PenDown, p.x, p.y));
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        input.penDown(pointOf(e.button.x, e.button.y), picture);
       }
       break;
-    case SDL_MOUSEMOTION: {
-      const Point p = pointOf(e.motion.x, e.motion.y);
-      if (penDown && p != lastPen) {
-        lastPen = p;
-        push(Input::pen(Input::Kind::PenMove, p.x, p.y));
-      }
-      pen.place(p.x, p.y, picture.width, picture.height);
+    case SDL_MOUSEMOTION:
+      input.penMove(pointOf(e.motion.x, e.motion.y), picture);
       break;
-    }
     case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT && penDown) {
-        const Point p = pointOf(e.button.x, e.button.y);
-        penDown = false;
-        pen.place(p.x, p.y, picture.width, picture.height);
-        push(Input::pen(Input::Kind::PenUp, p.x, p.y));
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        input.penUp(pointOf(e.button.x, e.button.y), picture);
       }
       break;
     case SDL_KEYDOWN:
@@ -339,12 +321,22 @@ void WindowDevice::State::handle(const SDL_Event& e) {
       break;
     case SDL_TEXTINPUT:
       for (const std::uint8_t c : latin1Of(e.text.text)) {
-        push(Input::press(Key::Character, c));
+        input.push(Input::press(Key::Character, c));
       }
       break;
     default:
       break;
   }
+}
+
+void WindowDevice::State::waitForEvent() {
+  SDL_Event e;
+  if (sdl.WaitEvent(&e) == 0) {
+    messages() << settings.title << ": the window's events failed: " << sdl.GetError() << "\n";
+    end();
+    return;
+  }
+  handle(e);
 }
 
 WindowDevice::WindowDevice(DisplaySource display, WindowSettings settings) {
@@ -405,39 +397,22 @@ WindowDevice::~WindowDevice() {
   s_->sdl.Quit();
 }
 
-void WindowDevice::displayChanged() {
+void WindowDevice::displayChanged(DisplayChanges& changes) {
   State& s = *s_;
-  if (!s.display) {
+  const DisplayChange& change = changes.rows();
+  if (!s.display || change.kind == DisplayChange::Kind::None) {
     return;
   }
   DisplayImage now = s.display();
   if (now.width != s.picture.width || now.height != s.picture.height) {
-    // The display turned: the window takes the picture's new shape.
-    s.picture = std::move(now);
-    s.scale = s.chooseScale();
-    s.sdl.SetWindowSize(s.window, s.picture.width * s.scale, s.picture.height * s.scale);
-    s.makeCanvas();
-    s.presentAll();
+    s.turn(std::move(now));
     return;
   }
-  const auto rowBytes = static_cast<std::size_t>((now.width + 7) / 8);
-  const auto differs = [&](int y) {
-    const auto* a =
-        now.bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(now.stride);
-    const auto* b = s.picture.bits.data() +
-                    static_cast<std::size_t>(y) * static_cast<std::size_t>(s.picture.stride);
-    return !std::equal(a, a + rowBytes, b);
-  };
   int first = 0;
-  while (first < now.height && !differs(first)) {
-    ++first;
-  }
-  if (first == now.height) {
-    return;
-  }
   int end = now.height;
-  while (end > first && !differs(end - 1)) {
-    --end;
+  if (change.kind == DisplayChange::Kind::Rows) {
+    first = std::clamp(change.first, 0, now.height);
+    end = std::clamp(change.end, first, now.height);
   }
   s.picture = std::move(now);
   s.paint(first, end);
@@ -445,33 +420,15 @@ void WindowDevice::displayChanged() {
 }
 
 std::optional<Input> WindowDevice::next() {
-  State& s = *s_;
-  for (;;) {
-    if (!s.pending.empty()) {
-      const Input input = s.pending.front();
-      s.pending.pop_front();
-      return input;
-    }
-    if (s.ended) {
-      return std::nullopt;
-    }
-    SDL_Event e;
-    if (s.sdl.WaitEvent(&e) == 0) {
-      s.messages() << s.settings.title << ": the window's events failed: " << s.sdl.GetError()
-                   << "\n";
-      s.end();
-      continue;
-    }
-    s.handle(e);
-  }
+  return s_->input.next([this] { s_->waitForEvent(); });
 }
 
 std::uint32_t WindowDevice::now() const {
-  return s_->clock.now();
+  return s_->input.now();
 }
 
 bool WindowDevice::ended() const {
-  return s_->ended && s_->pending.empty();
+  return s_->input.ended();
 }
 
 int WindowDevice::scale() const {

@@ -1,8 +1,8 @@
 // The desktop window (SDL): the display at a whole scale, the mouse as the pen, the keyboard
 // as the pen computer's keys.
 //
-// - The picture is redrawn when the display memory changed (rows that differ only), and put
-//   on the screen again when the window is uncovered. Its size follows the display's
+// - The picture is redrawn in the rows the environment says changed, and put on the screen
+//   again when the window is uncovered. Its size follows the display's
 //   orientation; the window resizes with it.
 // - The left mouse button is the pen: down, motion while down, up. Motion outside the window
 //   while the button is held keeps the pen on the nearest edge of the picture; the pen lifts
@@ -48,7 +48,7 @@ class WindowDevice final : public Device {
   WindowDevice(const WindowDevice&) = delete;
   WindowDevice& operator=(const WindowDevice&) = delete;
 
-  void displayChanged() override;
+  void displayChanged(DisplayChanges& changes) override;
   std::optional<Input> next() override;
   std::uint32_t now() const override;
   bool ended() const override;

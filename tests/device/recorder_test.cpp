@@ -27,8 +27,8 @@ class ListDevice final : public device::Device {
     return inputs_[at_++];
   }
   std::uint32_t now() const override { return at_ == 0 ? 0 : inputs_[at_ - 1].time; }
-  void displayChanged() override { ++changes; }
-  int changes = 0;
+  void displayChanged(device::DisplayChanges& changes) override { told.push_back(changes.rows()); }
+  std::vector<device::DisplayChange> told;
 
  private:
   std::vector<Input> inputs_;
@@ -83,12 +83,14 @@ TEST(Recorder, TheRecordReplaysTheSameInputsAtTheSameTimes) {
   std::ostringstream out;
   device::Recorder recorder(device, out, "a test session");
   std::vector<Input> handedOn;
-  recorder.displayChanged();
+  device::DisplayChanges changes(device::DisplayChange::rows(3, 9));
+  recorder.displayChanged(changes);
   while (const auto in = recorder.next()) {
     handedOn.push_back(*in);
   }
   EXPECT_EQ(handedOn, given);
-  EXPECT_EQ(device.changes, 1);
+  ASSERT_EQ(device.told.size(), 1U) << "handed on";
+  EXPECT_EQ(describe(device.told[0]), "rows 3 to 8");
   EXPECT_FALSE(recorder.failed());
 
   const std::string text = out.str();

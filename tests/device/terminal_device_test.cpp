@@ -1,7 +1,7 @@
 // The terminal view on a pseudo-terminal: what the terminal shows, read back through a small
 // terminal of the test's own, is the picture's braille cells, after a change (which rewrites
-// only the cells that changed) and after the display turned; mouse reports give the points of
-// the picture as it is turned.
+// only the cells that changed, in the rows it is told of and no others) and after the display
+// turned; mouse reports give the points of the picture as it is turned.
 #include "device/terminal/terminal_device.h"
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -143,8 +144,10 @@ DisplayImage withBlock(int width, int height, int x0, int y0, int x1, int y1) {
   return image;
 }
 
-// The cells of the picture that the screen shows unlike its braille cells.
-int cellsUnlike(const Screen& screen, const DisplayImage& picture) {
+// The cells of the picture that the screen shows unlike its braille cells, in the rows of
+// cells [firstRow, endRow) (all of them by default).
+int cellsUnlike(const Screen& screen, const DisplayImage& picture, int firstRow = 0,
+                int endRow = kRows) {
   const std::optional<Layout> layout = Layout::fit(picture.width, picture.height, kColumns, kRows);
   if (!layout) {
     ADD_FAILURE() << "no layout";
@@ -152,7 +155,7 @@ int cellsUnlike(const Screen& screen, const DisplayImage& picture) {
   }
   const std::vector<std::uint8_t> cells = device::terminal::brailleCells(picture, *layout);
   int unlike = 0;
-  for (int row = 0; row < layout->rows(); ++row) {
+  for (int row = firstRow; row < std::min(endRow, layout->rows()); ++row) {
     for (int column = 0; column < layout->columns(); ++column) {
       const std::uint8_t dots = cells[static_cast<std::size_t>(row * layout->columns() + column)];
       const char32_t want = dots == 0 ? U' ' : static_cast<char32_t>(0x2800 + dots);
@@ -161,6 +164,39 @@ int cellsUnlike(const Screen& screen, const DisplayImage& picture) {
   }
   return unlike;
 }
+
+// How many times the output places the cursor on a row of the picture (not on the status line):
+// once for every run of cells it writes.
+int runsWritten(const std::string& output) {
+  int runs = 0;
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos;
+       at = output.find("\x1b[", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < output.size() &&
+           (std::isdigit(static_cast<unsigned char>(output[end])) != 0 || output[end] == ';')) {
+      ++end;
+    }
+    if (end < output.size() && output[end] == 'H' && std::atoi(output.c_str() + at + 2) < kRows) {
+      ++runs;
+    }
+  }
+  return runs;
+}
+
+// Tells a device that the picture may have changed, as the environment does: the rows that
+// differ from the picture it was told of last time.
+class Teller {
+ public:
+  explicit Teller(const DisplayImage& picture) : picture_(picture) {}
+  void tell(device::Device& device) {
+    device::DisplayChanges changes([this] { return finder_.find(picture_); });
+    device.displayChanged(changes);
+  }
+
+ private:
+  const DisplayImage& picture_;
+  device::ChangeFinder finder_;
+};
 
 TEST(TerminalDevice, ShowsThePictureRewritesOnlyWhatChangedAndFollowsTheTurnedDisplay) {
   ::setenv("TERM", "xterm", 1);
@@ -171,16 +207,19 @@ TEST(TerminalDevice, ShowsThePictureRewritesOnlyWhatChangedAndFollowsTheTurnedDi
                                         pty.terminal(), pty.terminal());
   screen.feed(pty.output());
   EXPECT_EQ(cellsUnlike(screen, shown), 0);
+  Teller teller(shown);
+  teller.tell(view);  // told first of all rows, which the screen shows already
+  EXPECT_EQ(runsWritten(pty.output()), 0);
 
   // One cell's worth of ink more: that cell is written, not the screen.
   shown.setInk(0, 0, true);
-  view.displayChanged();
+  teller.tell(view);
   const std::string change = pty.output();
   screen.feed(change);
   EXPECT_EQ(cellsUnlike(screen, shown), 0);
   EXPECT_LT(change.size(), 40U) << change;
   // Nothing changed: nothing of the picture is written.
-  view.displayChanged();
+  teller.tell(view);
   const std::string again = pty.output();
   for (const char* braille : {"\xe2\xa0", "\xe2\xa1", "\xe2\xa2", "\xe2\xa3"}) {
     EXPECT_EQ(again.find(braille), std::string::npos) << again;
@@ -193,7 +232,7 @@ TEST(TerminalDevice, ShowsThePictureRewritesOnlyWhatChangedAndFollowsTheTurnedDi
   for (const Turn& t : turns) {
     SCOPED_TRACE(std::to_string(t.width) + "x" + std::to_string(t.height));
     shown = withBlock(t.width, t.height, t.width - 50, t.height - 30, t.width, t.height);
-    view.displayChanged();
+    teller.tell(view);
     screen.feed(pty.output());
     EXPECT_EQ(cellsUnlike(screen, shown), 0);
 
@@ -212,6 +251,44 @@ TEST(TerminalDevice, ShowsThePictureRewritesOnlyWhatChangedAndFollowsTheTurnedDi
   // The quit key ends the input.
   pty.type("\x11");
   EXPECT_FALSE(view.next().has_value());
+}
+
+TEST(TerminalDevice, RewritesTheRowsItIsToldOfAndNoOthers) {
+  ::setenv("TERM", "xterm", 1);
+  Pty pty;
+  Screen screen;
+  const DisplayImage before = withBlock(640, 480, 100, 20, 300, 60);
+  DisplayImage shown = before;
+  device::terminal::TerminalDevice view([&] { return shown; }, {"viewing", "viewing"},
+                                        pty.terminal(), pty.terminal());
+  screen.feed(pty.output());
+  // 640 x 480 on 80 x 24: 120 pixels for 23 dots, about 21 pixel rows a row of cells.
+  const Layout layout = *Layout::fit(640, 480, kColumns, kRows);
+
+  // Ink in two bands; the device is told of the upper one only.
+  shown = withBlock(640, 480, 100, 20, 300, 60);
+  for (int x = 0; x < 640; ++x) {
+    shown.setInk(x, 30, false);  // a line of paper through the block
+    shown.setInk(x, 400, true);  // a line of ink far below
+  }
+  device::DisplayChanges upper(device::DisplayChange::rows(30, 31));
+  view.displayChanged(upper);
+  screen.feed(pty.output());
+  const auto told = layout.cellRowsOf(30, 31);
+  EXPECT_EQ(cellsUnlike(screen, shown, told.first, told.end), 0) << "the rows told of";
+  EXPECT_EQ(cellsUnlike(screen, before, told.end, kRows), 0) << "the rows below, as they were";
+  EXPECT_GT(cellsUnlike(screen, shown, told.end, kRows), 0);
+
+  // No rows: nothing of the picture is written.
+  device::DisplayChanges none(device::DisplayChange::none());
+  view.displayChanged(none);
+  EXPECT_EQ(runsWritten(pty.output()), 0);
+
+  // All rows: the screen shows the picture.
+  device::DisplayChanges all(device::DisplayChange::all());
+  view.displayChanged(all);
+  screen.feed(pty.output());
+  EXPECT_EQ(cellsUnlike(screen, shown), 0);
 }
 
 }  // namespace

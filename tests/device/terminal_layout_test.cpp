@@ -117,6 +117,72 @@ TEST(BrailleCells, ThinLinesStayVisibleDarkOnLightAndLightOnDark) {
       0xFF);
 }
 
+// A picture with something in every cell: ink where a small hash of the pixel says.
+DisplayImage textured(int width, int height) {
+  DisplayImage image = DisplayImage::blank(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.setInk(x, y, ((x * 7 + y * 13) ^ (x * y)) % 5 < 2);
+    }
+  }
+  return image;
+}
+
+TEST(BrailleCells, APixelRowChangesOnlyTheRowsOfCellsThatStandForIt) {
+  struct Case {
+    int width, height, columns, rows;
+  } cases[] = {
+      {640, 480, 80, 24},    // 120 pixels for 23 dots
+      {640, 480, 160, 61},   // two pixels a dot
+      {640, 480, 480, 241},  // a pixel is more than a dot
+      {480, 640, 160, 61},   // portrait
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " on " +
+                 std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    const auto l = Layout::fit(c.width, c.height, c.columns, c.rows);
+    ASSERT_TRUE(l.has_value());
+    const DisplayImage before = textured(c.width, c.height);
+    const auto columns = static_cast<std::size_t>(l->columns());
+    std::vector<int> pixelRows = {0, 1, 2, 3, 4, c.height / 2, c.height - 2, c.height - 1};
+    for (int y = 5; y < c.height; y += 37) {
+      pixelRows.push_back(y);
+    }
+    for (const int y : pixelRows) {
+      SCOPED_TRACE("pixel row " + std::to_string(y));
+      const device::terminal::RowSpan span = l->cellRowsOf(y, y + 1);
+      const int cellRow = l->cellOf(Point{0, y}).row - l->top();
+      EXPECT_TRUE(span.first <= cellRow && cellRow < span.end);
+      EXPECT_LE(span.end - span.first, 2) << "a pixel row is at most two dots";
+      DisplayImage after = before;
+      for (int x = 0; x < c.width; ++x) {
+        after.setInk(x, y, !after.ink(x, y));
+      }
+      const auto was = device::terminal::brailleCells(before, *l);
+      const auto is = device::terminal::brailleCells(after, *l);
+      for (int row = 0; row < l->rows(); ++row) {
+        if (row >= span.first && row < span.end) {
+          continue;
+        }
+        const auto at = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * columns);
+        ASSERT_TRUE(std::equal(is.begin() + at, is.begin() + at + l->columns(), was.begin() + at))
+            << "cell row " << row << " changed";
+      }
+      // The cells of the band alone are those of the whole picture's rows.
+      const auto band = device::terminal::brailleCells(after, *l, span.first, span.end);
+      const auto from = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(span.first) * columns);
+      ASSERT_EQ(band.size(), static_cast<std::size_t>(span.end - span.first) * columns);
+      EXPECT_TRUE(std::equal(band.begin(), band.end(), is.begin() + from));
+    }
+  }
+  const auto l = Layout::fit(640, 480, 160, 61);  // 8 pixel rows a row of cells
+  ASSERT_TRUE(l.has_value());
+  EXPECT_EQ(l->cellRowsOf(8, 24), (device::terminal::RowSpan{1, 3}));
+  EXPECT_EQ(l->cellRowsOf(7, 9), (device::terminal::RowSpan{0, 2}));
+  EXPECT_EQ(l->cellRowsOf(0, 480), (device::terminal::RowSpan{0, 60}));
+  EXPECT_EQ(l->cellRowsOf(30, 30), (device::terminal::RowSpan{0, 0})) << "no pixel rows";
+}
+
 TEST(BrailleCells, CharactersAreTheBraillePatternsAndASpaceForNone) {
   EXPECT_EQ(device::terminal::brailleCharacter(0), " ");
   EXPECT_EQ(device::terminal::brailleCharacter(0x01), "\u2801");
