@@ -102,7 +102,7 @@ class RecordingDevice final : public Device {
     recorder_ = std::make_unique<Recorder>(*inner_, file_, header);
   }
 
-  void displayChanged() override { recorder_->displayChanged(); }
+  void displayChanged(DisplayChanges& changes) override { recorder_->displayChanged(changes); }
   std::optional<Input> next() override { return recorder_->next(); }
   std::uint32_t now() const override { return recorder_->now(); }
   bool ended() const override { return recorder_->ended(); }
