@@ -179,7 +179,7 @@ constexpr Command kCommands[] = {
      picture<Step::Kind::Snap>},
     {"check", {"check FILE.png"}, {}, {"FILE"}, 1, PenNeeds::Either, PenLeaves::AsItWas,
      picture<Step::Kind::Check>},
-    {"echo", {"echo TEXT"}, {}, {"TEXT"}, 0, PenNeeds::Either, PenLeaves::AsItWas, echo},
+    {"echo", {"echo [TEXT]"}, {}, {"TEXT"}, 0, PenNeeds::Either, PenLeaves::AsItWas, echo},
 };
 
 }  // namespace
