@@ -80,18 +80,11 @@ std::string_view Arguments::next(bool& required) {
 }
 
 Checked Arguments::word(Token& token, bool& given) {
-  given = false;
-  switch (lexer_.next(token)) {
-    case LineLexer::Result::End:
-      return std::nullopt;
-    case LineLexer::Result::Problem:
-      return lexer_.problem();
-    case LineLexer::Result::Token:
-      break;
+  Checked problem = lexer_.take(token, given);
+  if (given) {
+    end_ = token.end;
   }
-  given = true;
-  end_ = token.end;
-  return std::nullopt;
+  return problem;
 }
 
 Checked Arguments::needed(Token& token, std::string_view name) {

@@ -158,6 +158,9 @@ Checked echo(Arguments& arguments, Step& step) {
 
 using Pen = PenLine::Command;
 
+// A new command is its parse function above and its row here, and its forms in the table of
+// commands of docs/script.md (a test compares the two); a command that does something no step
+// does yet also needs its kind of step (script.h) and its playing (script_player.cpp).
 constexpr Command kCommands[] = {
     // The pen commands take a point as X Y or as the SYMBOL of an object of the active form;
     // Arguments::place reads either.

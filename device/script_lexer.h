@@ -49,6 +49,8 @@ class LineLexer {
 
   // The next token; End at the end of the line or at a comment.
   Result next(Token& token);
+  // The same as a check: given is false at the end of the line or at a comment.
+  Checked take(Token& token, bool& given);
   // What is left of the line after the spaces that follow the last token, up to a comment,
   // without trailing spaces, as a token (a quoted text stays one token that must end the
   // line). End when nothing is left.

@@ -61,16 +61,9 @@ void leavePen(const Command& command, int line, ParseState& state) {
 Checked parseCommand(std::string_view text, int line, ParseState& state, Step& step, bool& gave) {
   LineLexer lexer(text);
   Token word;
-  gave = false;
-  switch (lexer.next(word)) {
-    case LineLexer::Result::End:
-      return std::nullopt;
-    case LineLexer::Result::Problem:
-      return lexer.problem();
-    case LineLexer::Result::Token:
-      break;
+  if (auto problem = lexer.take(word, gave); problem || !gave) {
+    return problem;
   }
-  gave = true;
   const Command* command = word.quoted ? nullptr : findCommand(word.text);
   if (command == nullptr) {
     return LineProblem{word.begin, "unknown command '" + shown(word) +

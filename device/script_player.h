@@ -97,6 +97,11 @@ class ScriptPlayer final : public Device {
   // Snapshots take their image from display (relative file names are relative to the current
   // working directory).
   ScriptPlayer(Script script, DisplaySource display, PlayerOptions options = {});
+  // Not copied: the step a player is playing is one of its script's.
+  ScriptPlayer(const ScriptPlayer&) = delete;
+  ScriptPlayer& operator=(const ScriptPlayer&) = delete;
+  ScriptPlayer(ScriptPlayer&&) = default;
+  ScriptPlayer& operator=(ScriptPlayer&&) = default;
 
   // Pen lines that name objects by symbol ask the locator where they are when they are reached.
   void locateWith(SymbolLocator locator) { locator_ = std::move(locator); }

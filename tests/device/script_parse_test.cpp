@@ -187,6 +187,7 @@ TEST(ScriptParse, StepsKnowTheirLines) {
   EXPECT_EQ(s.steps[1].line, 4);
   EXPECT_EQ(s.steps[2].line, 6);
   EXPECT_EQ(s.steps[3].line, 8);
+  EXPECT_EQ(s.steps[2].text, "ab") << "a type line keeps its characters, a byte each";
   EXPECT_EQ(s.fileName, "t");
 }
 
