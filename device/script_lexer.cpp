@@ -94,15 +94,6 @@ LineLexer::Result LineLexer::next(Token& token) {
   return line_[at_] == '"' ? quoted(token) : word(token);
 }
 
-Checked LineLexer::take(Token& token, bool& given) {
-  const Result result = next(token);
-  given = result == Result::Token;
-  if (result == Result::Problem) {
-    return problem_;
-  }
-  return std::nullopt;
-}
-
 LineLexer::Result LineLexer::rest(Token& token) {
   skipSpaces();
   if (at_ >= line_.size() || line_[at_] == '#') {

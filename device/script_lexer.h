@@ -70,6 +70,15 @@ class LineLexer {
   LineProblem problem_;
 };
 
+inline Checked LineLexer::take(Token& token, bool& given) {
+  const Result result = next(token);
+  given = result == Result::Token;
+  if (result == Result::Problem) {
+    return problem_;
+  }
+  return std::nullopt;
+}
+
 // The 1-based column of a byte offset, counting characters of UTF-8 text (a tab counts one).
 int columnOf(std::string_view line, int offset);
 
