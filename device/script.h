@@ -1,8 +1,8 @@
 // Scripts of pen and key input for the headless driver (the language is described for users in
-// docs/script.md). A script is checked as a whole before anything runs: parseScript gives
-// every problem, each as FILE:LINE:COLUMN: what is wrong. A script file is checked whole and
-// then read again a line at a time as it is played, so that what it holds does not grow with
-// its length.
+// docs/script.md; its commands are the rows of script_commands.h). A script is checked as a
+// whole before anything runs: parseScript gives every problem, each as FILE:LINE:COLUMN: what
+// is wrong. A script file is checked whole and then read again a line at a time as it is
+// played, so that what it holds does not grow with its length.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ struct Place {
   friend bool operator==(const Place&, const Place&) = default;
 };
 
-// A pen line that names an object by its symbol: what it does and where.
+// A pen line: what it does and where.
 struct PenLine {
   enum class Command : std::uint8_t { Tap, Down, Move, Up, Drag } command = Command::Tap;
   Place from;     // where the pen is put (for a drag, where it goes down)
@@ -40,27 +40,42 @@ struct PenLine {
 // "tap", "down", "move", "up" or "drag".
 const char* commandName(PenLine::Command command);
 
-// The pen inputs of a pen line once its places are points of the picture (x, y; for a drag also
-// x2, y2): a tap's down and up, a drag's down, its moves evenly spaced and rounded to the
-// nearest pixel, the last on x2, y2, and its up there.
-std::vector<Input> penInputs(const PenLine& line, int x, int y, int x2 = 0, int y2 = 0);
-// How many inputs the line gives.
-std::size_t penInputCount(const PenLine& line);
+// A point of the picture.
+struct Point {
+  int x = 0, y = 0;
+};
 
-// One thing the player does, in script order. A command may give several steps (a tap gives a
-// pen down and a pen up; a type gives one key a character).
+// How many pen inputs a pen line gives: a tap's down and up, a drag's down, its moves and its
+// up, one for the others.
+std::size_t penInputCount(const PenLine& line);
+// The index-th pen input of a pen line once its places are points of the picture (for a drag,
+// from where it goes down to where it is lifted): a drag's moves are evenly spaced and rounded to
+// the nearest pixel, the last on `to`, and it lifts there.
+Input penInput(const PenLine& line, std::size_t index, Point from, Point to = {});
+
+// The key a byte of a type line's text stands for: Enter for \n, Tab for \t, else the
+// character.
+Input typedKey(char byte);
+
+// What one line of a script does; a line gives one step, or none when it is blank or only a
+// comment. A step that gives inputs gives them one at a time as it is played.
 struct Step {
-  enum class Kind : std::uint8_t { Input, Wait, Snap, Echo, Check, Pen } kind = Kind::Input;
-  Input input;           // Kind::Input; its time is set when it is handed out
+  enum class Kind : std::uint8_t { Input, Type, Pen, Wait, Snap, Echo, Check } kind = Kind::Input;
+  Input input;           // Kind::Input: a key; its time is set when it is handed out
   std::uint32_t ms = 0;  // Kind::Wait
-  std::string text;      // Kind::Snap, Kind::Check: the file name; Kind::Echo: the text
-  int line = 0;          // the script line it comes from
-  // Kind::Pen: a pen line that names an object by symbol; the player gives its inputs when it
-  // gets there, once it has found where the object is.
+  // Kind::Type: the characters to type, a byte each (see typedKey); Kind::Snap, Kind::Check:
+  // the file name; Kind::Echo: the text.
+  std::string text;
+  int line = 0;  // the script line it comes from
+  // Kind::Pen: where the pen goes; a place that names an object by symbol is found when the
+  // line is played.
   PenLine pen{};
 
   friend bool operator==(const Step&, const Step&) = default;
 };
+
+// How many inputs a step gives (none for a wait, a snap, a check or an echo).
+std::size_t inputCount(const Step& step);
 
 struct ScriptProblem {
   int line = 0;  // from 1; 0 for a problem with the file as a whole
@@ -95,10 +110,10 @@ class ScriptFile {
   ScriptFile& operator=(const ScriptFile&) = delete;
 
   const std::string& path() const { return path_; }
-  // Appends the steps of the next line that gives any; false, and nothing appended, once the
+  // The step of the next line that gives one, good until the next take(); nullptr once the
   // file has given them all. Throws ScriptError when the file cannot be read any more or a
   // line no longer reads as it did when it was checked (the file was changed meanwhile).
-  bool take(std::vector<Step>& steps);
+  const Step* take();
   // True when take() has no more steps to give.
   bool ended() const { return ended_; }
 
@@ -108,9 +123,15 @@ class ScriptFile {
 
   std::string path_;
   std::unique_ptr<Reader> reader_;
-  std::vector<Step> next_;  // the steps of the next line that gives any
+  // The step last given and the step of the next line that gives one, read ahead: each line
+  // is read into the one the line before did not use, so that their memory is used again.
+  Step steps_[2];
+  int next_ = 0;  // of steps_
   bool ended_ = false;
-  bool held_ = false;                 // not a regular file: all its steps were kept from the check
+  // Not a regular file: all its steps were kept from the check, and are given from here.
+  bool holds_ = false;
+  std::vector<Step> held_;
+  std::size_t given_ = 0;
   std::optional<ScriptError> error_;  // what reading the next line found instead
 };
 

@@ -39,13 +39,11 @@ SymbolError::SymbolError(const std::string& scriptName, int line, const std::str
 ScriptPlayer::ScriptPlayer(Script script, DisplaySource display, PlayerOptions options)
     : script_(std::move(script)), display_(std::move(display)), options_(options) {}
 
-bool ScriptPlayer::refill() {
-  if (!script_.file) {
-    return false;
+const Step* ScriptPlayer::nextStep() {
+  if (at_ < script_.steps.size()) {
+    return &script_.steps[at_++];
   }
-  script_.steps.clear();
-  at_ = 0;
-  return script_.file->take(script_.steps);
+  return script_.file ? script_.file->take() : nullptr;
 }
 
 Input ScriptPlayer::handOut(Input input, int line) {
@@ -55,62 +53,68 @@ Input ScriptPlayer::handOut(Input input, int line) {
 }
 
 std::optional<Input> ScriptPlayer::next() {
-  if (!pending_.empty()) {
-    const Input input = pending_.front();
-    pending_.pop_front();
-    return handOut(input, pendingLine_);
-  }
-  while (at_ < script_.steps.size() || refill()) {
-    const Step& step = script_.steps[at_++];
-    switch (step.kind) {
-      case Step::Kind::Input:
-        return handOut(step.input, step.line);
-      case Step::Kind::Pen: {
-        place(step);
-        const Input input = pending_.front();
-        pending_.pop_front();
-        return handOut(input, step.line);
-      }
-      case Step::Kind::Wait:
-        clock_ += step.ms;
-        break;
-      case Step::Kind::Snap:
-        snap(step);
-        break;
-      case Step::Kind::Check:
-        check(step);
-        break;
-      case Step::Kind::Echo: {
-        std::ostream& out = options_.echo != nullptr ? *options_.echo : std::cerr;
-        out << step.text << '\n' << std::flush;
-        break;
-      }
+  while (given_ == count_) {
+    const Step* step = nextStep();
+    if (step == nullptr) {
+      return std::nullopt;
     }
+    start(*step);
   }
-  return std::nullopt;
+  const Step& step = *playing_;
+  const std::size_t index = given_++;
+  switch (step.kind) {
+    case Step::Kind::Type:
+      return handOut(typedKey(step.text[index]), step.line);
+    case Step::Kind::Pen:
+      return handOut(penInput(step.pen, index, from_, to_), step.line);
+    default:
+      return handOut(step.input, step.line);
+  }
 }
 
-void ScriptPlayer::place(const Step& step) {
-  const PenLine& line = step.pen;
-  // Both ends of a line are found when it is reached, before its first input is handed out.
-  const auto point = [&](const Place& p) {
-    if (p.symbol.empty()) {
-      return std::pair{p.x, p.y};
+void ScriptPlayer::start(const Step& step) {
+  switch (step.kind) {
+    case Step::Kind::Pen:
+      // Both ends of a line are found when it is reached, before its first input is handed
+      // out; the rest of its inputs go where they were found.
+      from_ = locate(step, step.pen.from);
+      to_ = step.pen.command == PenLine::Command::Drag ? locate(step, step.pen.to) : Point{};
+      [[fallthrough]];
+    case Step::Kind::Input:
+    case Step::Kind::Type:
+      playing_ = &step;
+      given_ = 0;
+      count_ = inputCount(step);
+      break;
+    case Step::Kind::Wait:
+      clock_ += step.ms;
+      break;
+    case Step::Kind::Snap:
+      snap(step);
+      break;
+    case Step::Kind::Check:
+      check(step);
+      break;
+    case Step::Kind::Echo: {
+      std::ostream& out = options_.echo != nullptr ? *options_.echo : std::cerr;
+      out << step.text << '\n' << std::flush;
+      break;
     }
-    const SymbolPlace found =
-        locator_ ? locator_(p.symbol)
-                 : SymbolPlace{false, 0, 0, "objects named by symbol need the environment's forms"};
-    if (!found.found) {
-      throw SymbolError(script_.fileName, step.line, commandName(line.command), p.symbol,
-                        found.problem);
-    }
-    return std::pair{found.x, found.y};
-  };
-  const auto [x, y] = point(line.from);
-  const auto [x2, y2] = line.command == PenLine::Command::Drag ? point(line.to) : std::pair{0, 0};
-  const std::vector<Input> inputs = penInputs(line, x, y, x2, y2);
-  pending_.assign(inputs.begin(), inputs.end());
-  pendingLine_ = step.line;
+  }
+}
+
+Point ScriptPlayer::locate(const Step& step, const Place& place) const {
+  if (place.symbol.empty()) {
+    return {place.x, place.y};
+  }
+  const SymbolPlace found =
+      locator_ ? locator_(place.symbol)
+               : SymbolPlace{false, 0, 0, "objects named by symbol need the environment's forms"};
+  if (!found.found) {
+    throw SymbolError(script_.fileName, step.line, commandName(step.pen.command), place.symbol,
+                      found.problem);
+  }
+  return {found.x, found.y};
 }
 
 void ScriptPlayer::snap(const Step& step) {

@@ -5,17 +5,16 @@
 // then the clock moves on by 1 ms, so no two inputs share a time (a tap's pen up comes 1 ms
 // after its pen down, at the same place). "wait MS" moves the clock on by MS.
 //
-// Laziness: a script line is consumed only when next() is called. A script file is read as it
-// is played: the player holds the steps of one line at a time (a line is read one ahead, to
-// know whether the script has ended). Snapshots and echoes are
-// carried out when next() reaches them while looking for the next input, that is once the
-// program has taken everything before them and is waiting again; those after the last input
-// are carried out by the next() that then returns nullopt.
+// Laziness: a script line is consumed only when next() is called, and the inputs of a line are
+// made one at a time as they are handed out. A script file is read as it is played: the player
+// holds the step of one line at a time (a line is read one ahead, to know whether the script
+// has ended). Snapshots and echoes are carried out when next() reaches them while looking for
+// the next input, that is once the program has taken everything before them and is waiting
+// again; those after the last input are carried out by the next() that then returns nullopt.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -98,6 +97,11 @@ class ScriptPlayer final : public Device {
   // Snapshots take their image from display (relative file names are relative to the current
   // working directory).
   ScriptPlayer(Script script, DisplaySource display, PlayerOptions options = {});
+  // Not copied: the step a player is playing is one of its script's.
+  ScriptPlayer(const ScriptPlayer&) = delete;
+  ScriptPlayer& operator=(const ScriptPlayer&) = delete;
+  ScriptPlayer(ScriptPlayer&&) = default;
+  ScriptPlayer& operator=(ScriptPlayer&&) = default;
 
   // Pen lines that name objects by symbol ask the locator where they are when they are reached.
   void locateWith(SymbolLocator locator) { locator_ = std::move(locator); }
@@ -110,7 +114,7 @@ class ScriptPlayer final : public Device {
   std::uint32_t now() const override { return clock_; }
   // True once the whole script, snapshots included, has been played.
   bool ended() const override {
-    return pending_.empty() && at_ >= script_.steps.size() &&
+    return given_ == count_ && at_ >= script_.steps.size() &&
            (!script_.file || script_.file->ended());
   }
 
@@ -121,24 +125,32 @@ class ScriptPlayer final : public Device {
   const Script& script() const { return script_; }
 
  private:
+  // The step after the one played: from the steps of a script given as text, else from the
+  // script file (good until the next is taken). nullptr at the end of the script.
+  const Step* nextStep();
+  // Starts playing a step: a step that gives inputs is made the one they come from; the
+  // others are carried out.
+  void start(const Step& step);
   void snap(const Step& step);
   void check(const Step& step);
-  // The steps of the script file's next line in place of those played; false at its end.
-  bool refill();
-  // The inputs of a pen line by symbol, once its places are found, into pending_.
-  void place(const Step& step);
+  // Where a pen line's place is when the line is reached.
+  Point locate(const Step& step, const Place& place) const;
   Input handOut(Input input, int line);
 
   Script script_;
   DisplaySource display_;
   PlayerOptions options_;
-  std::size_t at_ = 0;
+  std::size_t at_ = 0;  // the next of script_.steps
+  // The step whose inputs are being handed out, how many it gives and how many it has given,
+  // and for a pen line where its places were found.
+  const Step* playing_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t given_ = 0;
+  Point from_, to_;
   std::uint32_t clock_ = 0;
   int line_ = 0;
   std::vector<std::string> snapshots_;
   SymbolLocator locator_;
-  std::deque<Input> pending_;  // the rest of a pen line by symbol
-  int pendingLine_ = 0;
 };
 
 }  // namespace device

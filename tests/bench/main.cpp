@@ -79,6 +79,10 @@ constexpr Row kRows[] = {
      Row::AtMost, 3, Unit::Times},
     {"  the same with --snap", "StartToExitWithSnap", "latchet_per_nothing", Row::AtMost, 4,
      Unit::Times},
+    {"a script's tap of the lock button, whole process, beyond the start-up",
+     "TapThroughTheWholeProcess/coordinates", "tap_ns", Row::AtMost, 1500, Unit::Nanoseconds},
+    {"  the same by its symbol (tap Latchet_BTN)", "TapThroughTheWholeProcess/symbol", "tap_ns",
+     Row::AtMost, 2000, Unit::Nanoseconds},
     {"memory for a 100,000-tap script beyond a 2-tap one", "MemoryForALongScript/taps:100000",
      "growth_mib", Row::AtMost, 1, Unit::MiB},
 };

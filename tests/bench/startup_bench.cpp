@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "pair.h"
 #include "spawn.h"
@@ -87,6 +89,56 @@ void StartToExitWithSnap(benchmark::State& state) {
 }
 BENCHMARK(StartToExitWithSnap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 
+// What a tap of a script costs the whole process: latchet playing a script of many taps of the
+// lock button, less a run of a script with no input (the start-up and the end), per tap; the
+// taps given by the button's coordinates or by its symbol. Both runs are taken in turns and the
+// quickest of each is used, as for the start-up; the medians of the processor time are given
+// beside it.
+constexpr int kTaps = 100000;
+
+void TapThroughTheWholeProcess(benchmark::State& state, const std::string& tap) {
+  Scratch scratch;
+  const fs::path none = scratch.dir / "none.script";
+  std::ofstream(none) << "# no input\n";
+  const fs::path taps = scratch.dir / "taps.script";
+  {
+    std::ofstream out(taps);
+    for (int i = 0; i < kTaps; ++i) {
+      out << tap << '\n';
+    }
+  }
+  std::vector<double> noneNs;
+  std::vector<double> tapsNs;
+  std::vector<double> noneCpu;
+  std::vector<double> tapsCpu;
+  for (auto _ : state) {
+    const bench::ChildRun a = bench::runChild(LATCHET_EXE, {"--script", none.string()});
+    const bench::ChildRun b = bench::runChild(LATCHET_EXE, {"--script", taps.string()});
+    if (a.status != 0 || b.status != 0) {
+      state.SkipWithError("latchet did not end with status 0");
+      return;
+    }
+    noneNs.push_back(a.ns);
+    tapsNs.push_back(b.ns);
+    noneCpu.push_back(a.cpuNs);
+    tapsCpu.push_back(b.cpuNs);
+  }
+  const double quickest = *std::min_element(tapsNs.begin(), tapsNs.end());
+  const double start = *std::min_element(noneNs.begin(), noneNs.end());
+  state.counters["tap_ns"] = (quickest - start) / kTaps;
+  state.counters["tap_cpu_ns"] = (bench::median(tapsCpu) - bench::median(noneCpu)) / kTaps;
+  state.counters["script_ms"] = quickest / 1e6;
+  state.counters["no_input_ms"] = start / 1e6;
+}
+BENCHMARK_CAPTURE(TapThroughTheWholeProcess, coordinates, std::string("tap 320 200"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK_CAPTURE(TapThroughTheWholeProcess, symbol, std::string("tap Latchet_BTN"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
 // The memory the simulator holds playing a script of many taps, against one of a single tap:
 // both tap the lock button (an even number of times, so the picture ends as it began) and
 // end with the input.
@@ -96,7 +148,7 @@ void MemoryForALongScript(benchmark::State& state) {
     const fs::path path = scratch.dir / name;
     std::ofstream out(path);
     for (int i = 0; i < taps; ++i) {
-      out << "tap 320 240\n";
+      out << "tap 320 200\n";  // the centre of the lock button
     }
     return path.string();
   };

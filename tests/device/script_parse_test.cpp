@@ -16,32 +16,8 @@ using device::Key;
 using device::ScriptError;
 using device::Step;
 
-// A step as a short text, so that expectations read like the script.
-std::string show(const Step& s) {
-  switch (s.kind) {
-    case Step::Kind::Wait:
-      return "wait " + std::to_string(s.ms);
-    case Step::Kind::Snap:
-      return "snap " + s.text;
-    case Step::Kind::Check:
-      return "check " + s.text;
-    case Step::Kind::Echo:
-      return "echo " + s.text;
-    case Step::Kind::Pen: {
-      const auto place = [](const device::Place& p) {
-        return p.symbol.empty() ? std::to_string(p.x) + "," + std::to_string(p.y) : "@" + p.symbol;
-      };
-      const device::PenLine& pen = s.pen;
-      std::string text = std::string(device::commandName(pen.command)) + " " + place(pen.from);
-      if (pen.command == device::PenLine::Command::Drag) {
-        text += " " + place(pen.to) + " in " + std::to_string(pen.moves);
-      }
-      return text;
-    }
-    case Step::Kind::Input:
-      break;
-  }
-  const Input& in = s.input;
+// An input as a short text, so that expectations read like the script.
+std::string show(const Input& in) {
   const std::string at = " " + std::to_string(in.x) + "," + std::to_string(in.y);
   switch (in.kind) {
     case Input::Kind::PenDown:
@@ -59,15 +35,60 @@ std::string show(const Step& s) {
   return std::string("key ") + device::keyName(in.key);
 }
 
+// What a step gives, appended to out: each input it gives; a pen line by symbol, whose inputs
+// are found only when it is played, and a step that gives none, as one text.
+void show(const Step& s, std::vector<std::string>& out) {
+  const device::PenLine& pen = s.pen;
+  switch (s.kind) {
+    case Step::Kind::Wait:
+      out.push_back("wait " + std::to_string(s.ms));
+      return;
+    case Step::Kind::Snap:
+      out.push_back("snap " + s.text);
+      return;
+    case Step::Kind::Check:
+      out.push_back("check " + s.text);
+      return;
+    case Step::Kind::Echo:
+      out.push_back("echo " + s.text);
+      return;
+    case Step::Kind::Input:
+      out.push_back(show(s.input));
+      return;
+    case Step::Kind::Type:
+      for (const char c : s.text) {
+        out.push_back(show(device::typedKey(c)));
+      }
+      return;
+    case Step::Kind::Pen:
+      break;
+  }
+  if (pen.from.symbol.empty() && pen.to.symbol.empty()) {
+    for (std::size_t i = 0; i < device::penInputCount(pen); ++i) {
+      out.push_back(show(device::penInput(pen, i, {pen.from.x, pen.from.y}, {pen.to.x, pen.to.y})));
+    }
+    return;
+  }
+  const auto place = [](const device::Place& p) {
+    return p.symbol.empty() ? std::to_string(p.x) + "," + std::to_string(p.y) : "@" + p.symbol;
+  };
+  std::string text = std::string(device::commandName(pen.command)) + " " + place(pen.from);
+  if (pen.command == device::PenLine::Command::Drag) {
+    text += " " + place(pen.to) + " in " + std::to_string(pen.moves);
+  }
+  out.push_back(text);
+}
+
 std::vector<std::string> showAll(const device::Script& script) {
   std::vector<Step> steps = script.steps;
   if (script.file) {
-    while (script.file->take(steps)) {
+    while (const Step* step = script.file->take()) {
+      steps.push_back(*step);
     }
   }
   std::vector<std::string> out;
   for (const Step& s : steps) {
-    out.push_back(show(s));
+    show(s, out);
   }
   return out;
 }
@@ -157,13 +178,16 @@ TEST(ScriptParse, PenLinesMayNameObjectsBySymbol) {
   EXPECT_FALSE(device::parseScript("wait 4294967285\ndrag A B 9", "t").ok());
 }
 
+// A line gives one step, however many inputs it gives; blank lines and comments give none.
 TEST(ScriptParse, StepsKnowTheirLines) {
-  const device::Script s = device::scriptFromText("# intro\n\ntap 1 1\nwait 5\n\nkey a", "t");
+  const device::Script s =
+      device::scriptFromText("# intro\n\ntap 1 1\nwait 5\n\ntype \"ab\"\n  # note\nkey a", "t");
   ASSERT_EQ(s.steps.size(), 4U);
   EXPECT_EQ(s.steps[0].line, 3);
-  EXPECT_EQ(s.steps[1].line, 3);
-  EXPECT_EQ(s.steps[2].line, 4);
-  EXPECT_EQ(s.steps[3].line, 6);
+  EXPECT_EQ(s.steps[1].line, 4);
+  EXPECT_EQ(s.steps[2].line, 6);
+  EXPECT_EQ(s.steps[3].line, 8);
+  EXPECT_EQ(s.steps[2].text, "ab") << "a type line keeps its characters, a byte each";
   EXPECT_EQ(s.fileName, "t");
 }
 

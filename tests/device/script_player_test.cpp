@@ -325,6 +325,15 @@ TEST(ScriptPlayer, AScriptFileIsPlayedAsItsText) {
       "type \"ab\"\ndrag 0 0 40 40 3\necho last\n# no input after this\n",
       "echo only an echo",
       "",
+      // Longer than the file is read at once: lines run across the ends of what is read, one
+      // line is longer than all of it, and the last has no line end.
+      [] {
+        std::string text = "type \"" + std::string(20000, 'a') + "\"\r\n";
+        for (int i = 0; i < 3000; ++i) {
+          text += i % 2 == 0 ? "tap 12 3\r\n" : "wait 1\n";
+        }
+        return text + "key z";
+      }(),
   };
   const device_test::TempDir dir;
   for (const std::string& text : texts) {

@@ -40,33 +40,46 @@ bool symbolOnly(const std::string& text) {
   return true;
 }
 
+// A character the keyboard gives: printable Latin-1, or a line end or tab for Enter and Tab.
+bool typeable(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return c == '\n' || c == '\t' || (b >= 0x20 && b < 0x7F) || b >= 0xA0;
+}
+
 void checkTaken(const device::Script& script, std::size_t lines) {
   for (const device::Step& step : script.steps) {
+    const std::string where = " on line " + std::to_string(step.line);
     if (step.line < 1 || static_cast<std::size_t>(step.line) > lines) {
       fuzz::fault("a step from line " + std::to_string(step.line) + " of " + std::to_string(lines));
     }
-    if (step.kind == device::Step::Kind::Input && step.input.kind != device::Input::Kind::Key &&
-        (step.input.x < 0 || step.input.x > 639 || step.input.y < 0 || step.input.y > 639)) {
-      fuzz::fault("a pen position off the picture on line " + std::to_string(step.line));
+    if (step.kind == device::Step::Kind::Input && step.input.kind != device::Input::Kind::Key) {
+      fuzz::fault("a key line that gives a pen input" + where);
+    }
+    if (step.kind == device::Step::Kind::Type) {
+      for (const char c : step.text) {
+        if (!typeable(c)) {
+          fuzz::fault("a character the keyboard cannot give" + where);
+        }
+      }
     }
     if (step.kind == device::Step::Kind::Pen) {
-      // A pen line by symbol names at least one symbol; each end is a symbol or a point.
+      // Each end of a pen line is a symbol or a point of the picture.
       const device::PenLine& pen = step.pen;
-      const bool drag = pen.command == device::PenLine::Command::Drag;
-      if (pen.from.symbol.empty() && (!drag || pen.to.symbol.empty())) {
-        fuzz::fault("a pen line by symbol without a symbol on line " + std::to_string(step.line));
-      }
       for (const device::Place* place : {&pen.from, &pen.to}) {
         if (!place->symbol.empty() && !symbolOnly(place->symbol)) {
-          fuzz::fault("a symbol that is not one on line " + std::to_string(step.line));
+          fuzz::fault("a symbol that is not one" + where);
         }
         if (place->x < 0 || place->x > 639 || place->y < 0 || place->y > 639) {
-          fuzz::fault("a pen position off the picture on line " + std::to_string(step.line));
+          fuzz::fault("a pen position off the picture" + where);
         }
       }
+      if (pen.command == device::PenLine::Command::Drag && (pen.moves < 1 || pen.moves > 1000)) {
+        fuzz::fault("a drag of " + std::to_string(pen.moves) + " moves" + where);
+      }
     }
-    if (step.kind == device::Step::Kind::Snap && !namedPng(step.text)) {
-      fuzz::fault("a snapshot not named .png on line " + std::to_string(step.line));
+    if ((step.kind == device::Step::Kind::Snap || step.kind == device::Step::Kind::Check) &&
+        !namedPng(step.text)) {
+      fuzz::fault("a picture not named .png" + where);
     }
   }
 }
