@@ -128,19 +128,28 @@ class RowRun {
     // The bytes of the tail that the pieces before it took already; a run of one piece has no
     // tail of its own (its tail mask is clear).
     const std::size_t overlap = pieces == 1 ? piece : pieces * piece - count_;
-    Chunk head{~std::uint64_t{0}, ~std::uint64_t{0}};
-    head.lo = (head.lo & ~wordByte(0, 0xFF)) | wordByte(0, run_.firstMask);
-    Chunk tail{wordFrom(overlap), wordFrom(overlap > kWord ? overlap - kWord : 0)};
-    if (piece == kWord) {
-      head.hi = 0;
-      tail.hi = 0;
+    // Each mask a word at a time, in registers: a mask put together in memory a part at a time
+    // and then read whole waits for the parts to be written.
+    const auto withLast = [this](std::uint64_t word) {
+      return (word & ~wordByte(kWord - 1, 0xFF)) | wordByte(kWord - 1, run_.lastMask);
+    };
+    const bool chunks = piece == kChunk;
+    std::uint64_t headLo = (~std::uint64_t{0} & ~wordByte(0, 0xFF)) | wordByte(0, run_.firstMask);
+    std::uint64_t headHi = chunks ? ~std::uint64_t{0} : 0;
+    std::uint64_t tailLo = wordFrom(overlap);
+    std::uint64_t tailHi = chunks ? wordFrom(overlap > kWord ? overlap - kWord : 0) : 0;
+    // The last byte of the run is the head's when there is no other piece, else the tail's.
+    if (pieces == 1 && chunks) {
+      headHi = withLast(headHi);
+    } else if (pieces == 1) {
+      headLo = withLast(headLo);
+    } else if (chunks) {
+      tailHi = withLast(tailHi);
+    } else {
+      tailLo = withLast(tailLo);
     }
-    std::uint64_t& lastOfHead = piece == kWord ? head.lo : head.hi;
-    std::uint64_t& lastOfTail = piece == kWord ? tail.lo : tail.hi;
-    std::uint64_t& last = pieces == 1 ? lastOfHead : lastOfTail;
-    last = (last & ~wordByte(kWord - 1, 0xFF)) | wordByte(kWord - 1, run_.lastMask);
-    head_ = head;
-    tail_ = tail;
+    head_ = {headLo, headHi};
+    tail_ = {tailLo, tailHi};
     piece_ = piece;
   }
 
@@ -150,26 +159,32 @@ class RowRun {
 
   // The run in `rows` rows one after the other, stride bytes apart, the first of them row y
   // starting at `row`. Which way the run goes is decided once for all of them.
+  //
+  // The tail and the piece it overlaps are both read before either is written, the tail written
+  // first: a read of bytes that a write still in flight covers only in part waits for that
+  // write to finish, and the piece written after the tail puts the bytes they share right.
   void invert(std::uint8_t* row, std::size_t stride, std::size_t rows) const {
     std::uint8_t* p = row + first_;
     const std::size_t end = count_ - piece_;  // the tail piece, or the last byte
-    if (piece_ == kChunk && whole_ == 0) {
+    if (piece_ == kChunk) {
+      const std::size_t before = whole_ * kChunk;  // the piece the tail overlaps
+      const Chunk beforeMask = whole_ == 0 ? head_ : kAll;
       for (; rows > 0; --rows, p += stride) {
-        store(p, flip(load(p), head_));
-        store(p + end, flip(load(p + end), tail_));
-      }
-    } else if (piece_ == kChunk) {
-      for (; rows > 0; --rows, p += stride) {
-        store(p, flip(load(p), head_));
-        for (std::size_t i = 1; i <= whole_; ++i) {
-          store(p + i * kChunk, flip(load(p + i * kChunk), kAll));
+        const Chunk tail = load(p + end), overlapped = load(p + before);
+        store(p + end, flip(tail, tail_));
+        store(p + before, flip(overlapped, beforeMask));
+        if (whole_ > 0) {
+          store(p, flip(load(p), head_));
+          for (std::size_t i = 1; i < whole_; ++i) {
+            store(p + i * kChunk, flip(load(p + i * kChunk), kAll));
+          }
         }
-        store(p + end, flip(load(p + end), tail_));
       }
     } else if (piece_ == kWord) {
       for (; rows > 0; --rows, p += stride) {
-        storeWord(p, loadWord(p) ^ head_.lo);
-        storeWord(p + end, loadWord(p + end) ^ tail_.lo);
+        const std::uint64_t tail = loadWord(p + end), head = loadWord(p);
+        storeWord(p + end, tail ^ tail_.lo);
+        storeWord(p, head ^ head_.lo);
       }
     } else if (count_ == 1) {
       for (; rows > 0; --rows, p += stride) {
@@ -198,17 +213,19 @@ class RowRun {
       for (; rows > 0; --rows, p += stride, ++y) {
         const std::uint64_t word = wordOf(valueOf(y));
         const Chunk all{word, word};
-        store(p, merge(load(p), all, head_));
+        const Chunk tail = load(p + end), head = load(p);
+        store(p + end, merge(tail, all, tail_));
+        store(p, merge(head, all, head_));
         for (std::size_t i = 1; i <= whole_; ++i) {
           store(p + i * kChunk, all);
         }
-        store(p + end, merge(load(p + end), all, tail_));
       }
     } else if (piece_ == kWord) {
       for (; rows > 0; --rows, p += stride, ++y) {
         const std::uint64_t word = wordOf(valueOf(y));
-        storeWord(p, (loadWord(p) & ~head_.lo) | (word & head_.lo));
-        storeWord(p + end, (loadWord(p + end) & ~tail_.lo) | (word & tail_.lo));
+        const std::uint64_t tail = loadWord(p + end), head = loadWord(p);
+        storeWord(p + end, (tail & ~tail_.lo) | (word & tail_.lo));
+        storeWord(p, (head & ~head_.lo) | (word & head_.lo));
       }
     } else if (count_ == 1) {
       for (; rows > 0; --rows, p += stride, ++y) {

@@ -142,14 +142,14 @@ TEST(Fill, TouchesExactlyTheClippedRectangle) {
 // overlap the one before it: every start column within a byte and every run length up to a few
 // pieces, on rows with and without padding after them.
 TEST(Fill, LongRunsAtEveryAlignmentTouchExactlyTheirPixels) {
-  constexpr int kWidth = 320;  // runs of up to 40 bytes: pieces of 8 and of 16 bytes, several
+  constexpr int kWidth = 432;  // runs of up to 54 bytes: pieces of 8 and of 16 bytes, several
   for (const int stride : {0, kWidth / 8}) {  // with the canvas's padding byte, and without
     for (const Op op : {Op::Fill, Op::Erase, Op::Invert}) {
       Canvas canvas(kWidth, 3, stride);
       Painter p(canvas.surface());
       canvas.setEach(texture);
       const std::vector<std::uint8_t> above = canvas.rowBytes(0), below = canvas.rowBytes(2);
-      for (int x = 0; x < 10; ++x) {
+      for (int x = 0; x < 9; ++x) {
         for (int width = 1; width + x <= kWidth; ++width) {
           SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " stride " << stride
                                           << " columns " << x << ".." << x + width - 1);
