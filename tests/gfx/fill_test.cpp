@@ -159,7 +159,10 @@ TEST(Fill, LongRunsAtEveryAlignmentTouchExactlyTheirPixels) {
             if (px >= x && px < x + width) {
               ink = op == Op::Fill ? kGrey.bit(px, 1) : op == Op::Erase ? false : !ink;
             }
-            want[static_cast<std::size_t>(px / 8)] |= ink ? 0x80U >> (px % 8) : 0U;
+            if (ink) {
+              std::uint8_t& byte = want[static_cast<std::size_t>(px / 8)];
+              byte = static_cast<std::uint8_t>(byte | (0x80U >> (px % 8)));
+            }
           }
           apply(p, op, {x, 1, width, 1}, kGrey);
           ASSERT_EQ(canvas.rowBytes(1), want);
