@@ -53,6 +53,17 @@ void BM_InvertRoundedButton(benchmark::State& state) {
 }
 BENCHMARK(BM_InvertRoundedButton);
 
+// The pressed look of the lock application's Lock button: 200x80 at an x that is not a multiple
+// of 8, so that each row's run is 26 bytes and its last piece overlaps the one before it.
+void BM_InvertLockButtonPressed(benchmark::State& state) {
+  Display d;
+  for (auto _ : state) {
+    d.painter.invert({220, 160, 200, 80}, 10);
+    benchmark::DoNotOptimize(d.bits.data());
+  }
+}
+BENCHMARK(BM_InvertLockButtonPressed);
+
 void BM_FrameRounded(benchmark::State& state) {
   Display d;
   for (auto _ : state) {
