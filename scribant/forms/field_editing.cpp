@@ -2,23 +2,12 @@
 
 #include <string>
 
-#include "scribant/event_text.h"
 #include "scribant/forms/fields.h"
+#include "scribant/post_event.h"
 
 namespace scribant {
 
 namespace {
-
-void post(Environment& env, ServiceCall& call, SWORD eType, WORD data1) {
-  EVENTTYPE e{};
-  e.eType = eType;
-  e.data1 = data1;
-  if (env.queue().add(e)) {
-    call.note([&] { return "queued " + describeEvent(e); });
-  } else {
-    call.note([&] { return "queue full: " + describeEvent(e) + " lost"; });
-  }
-}
 
 // The field of the form under a point of the display that takes input, or 0; the last one in
 // form order lies on top.
@@ -59,7 +48,7 @@ void change(Environment& env, ServiceCall& call, const LoadedForm& f, WORD index
             const std::string& text, std::size_t position) {
   setFieldText(f, index, text, position);
   drawField(env, f, index);
-  post(env, call, fldChangedEvent, fieldRecord(f, index)->userID);
+  postEvent(env.queue(), call, fldChangedEvent, fieldRecord(f, index)->userID);
 }
 
 void move(Environment& env, const LoadedForm& f, WORD index, std::size_t position) {
@@ -98,7 +87,7 @@ bool penDownOnField(Environment& env, ServiceCall& call, LoadedForm& form, const
     return fieldName(form, index) + " is current, the insertion point at " +
            std::to_string(position);
   });
-  post(env, call, fldEnterEvent, fieldRecord(form, index)->userID);
+  postEvent(env.queue(), call, fldEnterEvent, fieldRecord(form, index)->userID);
   return true;
 }
 

@@ -13,23 +13,14 @@
 // choice, to the item in the top row), scroll it into view and queue lstSelectEvent. A pen going
 // down on the form anywhere but on a list leaves the form without a current list, and keys go on
 // to the rest of the form's handling.
-#include "scribant/event_text.h"
 #include "scribant/forms/list_layout.h"
 #include "scribant/forms/lists.h"
 #include "scribant/forms/view.h"
+#include "scribant/post_event.h"
 
 namespace scribant {
 
 namespace {
-
-void post(Environment& env, ServiceCall& call, SWORD eType, WORD data1, WORD data2) {
-  EVENTTYPE e{};
-  e.eType = eType;
-  e.data1 = data1;
-  e.data2 = data2;
-  const bool queued = env.queue().add(e);
-  call.note([&] { return (queued ? "queued " : "queue full: lost ") + describeEvent(e); });
-}
 
 LoadedForm* activeShownForm(Environment& env) {
   LoadedForm* f = env.formOfWindow(env.activeWindow());
@@ -130,12 +121,12 @@ bool listPenDown(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
   call.note([&] { return listName(*f, index); });
   if (p.layout.scrolls && p.layout.bar.contains(e.screenX, e.screenY)) {
     env.listTracking() = ListTracking{f->window, index, 0, true};
-    post(env, call, lstEnterEvent, p.list.listId, 0);
+    postEvent(env.queue(), call, lstEnterEvent, p.list.listId, 0);
     return penOnScrollBar(env, call, *f, index, p, e.screenX, e.screenY);
   }
   const WORD item = itemAt(p, e.screenX, e.screenY);
   env.listTracking() = ListTracking{f->window, index, item, false};
-  post(env, call, lstEnterEvent, p.list.listId, item);
+  postEvent(env.queue(), call, lstEnterEvent, p.list.listId, item);
   drawList(env, *f, index);
   return true;
 }
@@ -168,7 +159,7 @@ bool listPenMoveOrUp(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
     }
     chooseItem(env, *f, index, item);
     call.note([&] { return listName(*f, index) + ": item " + std::to_string(item) + " chosen"; });
-    post(env, call, lstSelectEvent, p.list.listId, item);
+    postEvent(env.queue(), call, lstSelectEvent, p.list.listId, item);
     return true;
   }
   const bool above = e.screenY < p.layout.rows.y;
@@ -213,7 +204,7 @@ bool listKey(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
   }
   chooseItem(env, *f, index, static_cast<WORD>(next));
   call.note([&] { return "item " + std::to_string(next) + " chosen"; });
-  post(env, call, lstSelectEvent, list.listId, static_cast<WORD>(next));
+  postEvent(env.queue(), call, lstSelectEvent, list.listId, static_cast<WORD>(next));
   return true;
 }
 

@@ -52,44 +52,31 @@ std::string hex(WORD id) {
 struct Definition {
   What what = What::Form;
   WORD id = 0;
-  FORMID form = 0;  // the form an object is on
-  std::string formSymbol;
+  FORMID form = 0;                          // the form an object is on
+  const std::string* formSymbol = nullptr;  // its symbol, kept by its resource file
 };
 
-// Every definition of the symbol in the file (a source defines each symbol once, but files
-// written otherwise may repeat one), and every symbol the file defines.
-void search(const rsc::ResourceFile& file, std::string_view symbol, std::vector<Definition>& found,
-            std::vector<std::string>& all) {
-  const auto consider = [&](const std::string& s, What what, WORD id, const rsc::Form* form) {
-    all.push_back(s);
-    if (s == symbol) {
-      found.push_back(Definition{what, id, form == nullptr ? FORMID{0} : form->id,
-                                 form == nullptr ? std::string() : form->symbol});
-    }
-  };
-  for (const rsc::Form& f : file.forms) {
-    consider(f.symbol, What::Form, f.id, nullptr);
-    for (const rsc::Control& c : f.controls) {
-      consider(c.symbol, What::Control, c.id, &f);
-    }
-    for (const rsc::Field& c : f.fields) {
-      consider(c.symbol, What::Field, c.id, &f);
-    }
-    for (const rsc::List& c : f.lists) {
-      consider(c.symbol, What::List, c.id, &f);
-    }
-    for (const rsc::Graphic& c : f.graphics) {
-      consider(c.symbol, What::Graphic, c.id, &f);
-    }
-    for (const rsc::Canvas& c : f.canvases) {
-      consider(c.symbol, What::Canvas, c.id, &f);
-    }
+// Calls f(symbol, definition) for every symbol the file defines, in the file's order.
+template <class F>
+void eachDefinition(const rsc::ResourceFile& file, F&& f) {
+  for (const rsc::Form& form : file.forms) {
+    f(form.symbol, Definition{What::Form, form.id, 0, nullptr});
+    const auto on = [&](What what, const auto& objects) {
+      for (const auto& o : objects) {
+        f(o.symbol, Definition{what, o.id, form.id, &form.symbol});
+      }
+    };
+    on(What::Control, form.controls);
+    on(What::Field, form.fields);
+    on(What::List, form.lists);
+    on(What::Graphic, form.graphics);
+    on(What::Canvas, form.canvases);
   }
   for (const rsc::StringTable& t : file.stringTables) {
-    consider(t.symbol, What::StringTable, t.id, nullptr);
+    f(t.symbol, Definition{What::StringTable, t.id, 0, nullptr});
   }
   for (const rsc::CanvasResource& c : file.canvasResources) {
-    consider(c.symbol, What::CanvasResource, c.id, nullptr);
+    f(c.symbol, Definition{What::CanvasResource, c.id, 0, nullptr});
   }
 }
 
@@ -146,81 +133,123 @@ std::optional<RECTANGLETYPE> rectOf(const LoadedForm& f, What what, WORD id) {
   return std::nullopt;
 }
 
-SymbolLookup refused(std::string why) {
-  return SymbolLookup{false, {}, std::move(why)};
+// Where a symbol leads: the object found on the active form and its centre, or why nothing was
+// found. The text saying what was found is made only when someone reads it.
+struct Located {
+  bool found = false;
+  std::string why;  // when not found
+  Definition definition;
+  const LoadedForm* active = nullptr;
+  Point centre;
+};
+
+Located refused(std::string why) {
+  Located l;
+  l.why = std::move(why);
+  return l;
 }
 
-}  // namespace
+// "control 0x7001 of form Objects_FRM (0x7000)"
+std::string objectText(const Definition& d) {
+  return std::string(nameOf(d.what)) + " " + hex(d.id) + " of form " + *d.formSymbol + " (" +
+         hex(d.form) + ")";
+}
 
-SymbolLookup locateSymbol(const Environment& env, std::string_view symbol) {
-  const std::string name(symbol);
-  std::vector<Definition> found;
-  std::vector<std::string> all;
+Located locate(const Environment& env, std::string_view symbol) {
   const std::vector<const rsc::ResourceFile*> files = env.resourceFiles();
-  for (const rsc::ResourceFile* file : files) {
-    search(*file, symbol, found, all);
-  }
   if (files.empty()) {
     return refused("no resource file is open, so no symbol is known");
   }
-  if (found.empty()) {
-    const std::string near = nearestNames(symbol, all, std::max<std::size_t>(2, name.size() / 3));
-    return refused("no open resource file defines " + name +
-                   (near.empty() ? std::string() : " (the nearest: " + near + ")"));
-  }
-
   const Window* window = env.window(env.activeWindow());
   const LoadedForm* active =
       window == nullptr || window->form == 0 ? nullptr : env.form(window->form);
-  // The definition on the active form, if there is one; else the one of the file opened last.
-  const Definition* d = &found.front();
-  for (const Definition& each : found) {
-    if (active != nullptr && onAForm(each.what) && each.form == active->id) {
-      d = &each;
-      break;
-    }
+  // The definition on the active form, if there is one; else the first, of the file opened last
+  // (a source defines each symbol once, but files written otherwise may repeat one).
+  std::optional<Definition> first, onActive;
+  for (const rsc::ResourceFile* file : files) {
+    eachDefinition(*file, [&](const std::string& s, const Definition& d) {
+      if (s != symbol || onActive) {
+        return;
+      }
+      if (!first) {
+        first = d;
+      }
+      if (active != nullptr && onAForm(d.what) && d.form == active->id) {
+        onActive = d;
+      }
+    });
   }
-  if (!onAForm(d->what)) {
-    return refused(name + " is " + nameOf(d->what) + " (ID " + hex(d->id) +
+  // The texts of a refusal, and only they, name the symbol.
+  const auto name = [symbol] { return std::string(symbol); };
+  if (!first) {
+    std::vector<std::string> all;
+    for (const rsc::ResourceFile* file : files) {
+      eachDefinition(*file, [&](const std::string& s, const Definition&) { all.push_back(s); });
+    }
+    const std::string near = nearestNames(symbol, all, std::max<std::size_t>(2, symbol.size() / 3));
+    return refused("no open resource file defines " + name() +
+                   (near.empty() ? std::string() : " (the nearest: " + near + ")"));
+  }
+  const Definition d = onActive ? *onActive : *first;
+  if (!onAForm(d.what)) {
+    return refused(name() + " is " + nameOf(d.what) + " (ID " + hex(d.id) +
                    "), not an object of a form");
   }
-  const std::string what = std::string(nameOf(d->what)) + " " + hex(d->id) + " of form " +
-                           d->formSymbol + " (" + hex(d->form) + ")";
   if (active == nullptr) {
-    return refused(name + " is " + what + ", and no form is active");
+    return refused(name() + " is " + objectText(d) + ", and no form is active");
   }
-  const std::string activeName = "the active form " + active->symbol + " (" + hex(active->id) + ")";
-  if (d->form != active->id) {
-    return refused(name + " is " + what + ", not of " + activeName);
+  const auto activeName = [&] {
+    return "the active form " + active->symbol + " (" + hex(active->id) + ")";
+  };
+  if (d.form != active->id) {
+    return refused(name() + " is " + objectText(d) + ", not of " + activeName());
   }
-  const std::optional<RECTANGLETYPE> rect = rectOf(*active, d->what, d->id);
+  const std::optional<RECTANGLETYPE> rect = rectOf(*active, d.what, d.id);
   if (!rect) {
-    return refused(name + " is " + what + ", but " + activeName + " holds no " + nameOf(d->what) +
-                   " of that ID now");
+    return refused(name() + " is " + objectText(d) + ", but " + activeName() + " holds no " +
+                   nameOf(d.what) + " of that ID now");
   }
   const Box box = onDisplay(windowBox(env, active->window), *rect);
   if (box.width <= 0 || box.height <= 0) {
-    return refused(name + " (" + what + ") has no area to touch: its rect is " +
+    return refused(name() + " (" + objectText(d) + ") has no area to touch: its rect is " +
                    std::to_string(box.width) + " x " + std::to_string(box.height));
   }
   const Point centre{box.x + box.width / 2, box.y + box.height / 2};
   const machine::DisplayLayout picture = layoutOf(env.displayOrientation());
   if (centre.x < 0 || centre.y < 0 || centre.x >= picture.width || centre.y >= picture.height) {
-    return refused(name + " (" + what + ") has its centre at " + std::to_string(centre.x) + "," +
-                   std::to_string(centre.y) + ", off the " + std::to_string(picture.width) + "x" +
-                   std::to_string(picture.height) + " picture");
+    return refused(name() + " (" + objectText(d) + ") has its centre at " +
+                   std::to_string(centre.x) + "," + std::to_string(centre.y) + ", off the " +
+                   std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                   " picture");
   }
-  return SymbolLookup{
-      true, centre, what + ", centre " + std::to_string(centre.x) + "," + std::to_string(centre.y)};
+  Located found;
+  found.found = true;
+  found.definition = d;
+  found.active = active;
+  found.centre = centre;
+  return found;
+}
+
+std::string foundText(const Located& l) {
+  return objectText(l.definition) + ", centre " + std::to_string(l.centre.x) + "," +
+         std::to_string(l.centre.y);
+}
+
+}  // namespace
+
+SymbolLookup locateSymbol(const Environment& env, std::string_view symbol) {
+  const Located l = locate(env, symbol);
+  return SymbolLookup{l.found, l.centre, l.found ? foundText(l) : l.why};
 }
 
 device::SymbolLocator symbolLocator(Environment& env) {
   return [&env](const std::string& symbol) {
-    const SymbolLookup found = locateSymbol(env, symbol);
-    if (found.found) {
-      env.noteWhileWaiting([&] { return symbol + ": " + found.text; });
+    Located l = locate(env, symbol);
+    if (!l.found) {
+      return device::SymbolPlace{false, 0, 0, std::move(l.why)};
     }
-    return device::SymbolPlace{found.found, found.centre.x, found.centre.y, found.text};
+    env.noteWhileWaiting([&] { return symbol + ": " + foundText(l); });
+    return device::SymbolPlace{true, l.centre.x, l.centre.y, {}};
   };
 }
 

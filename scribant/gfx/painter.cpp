@@ -1,6 +1,7 @@
 #include "scribant/gfx/painter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -58,6 +59,205 @@ void invertBytes(std::uint8_t* p, std::size_t n) {
   }
 }
 
+// Sixteen bytes of a row as two machine words: the first eight bytes in lo, the next in hi.
+struct Chunk {
+  std::uint64_t lo = 0, hi = 0;
+};
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+constexpr std::size_t kChunk = sizeof(Chunk);
+
+Chunk load(const std::uint8_t* p) {
+  Chunk c;
+  std::memcpy(&c.lo, p, kWord);
+  std::memcpy(&c.hi, p + kWord, kWord);
+  return c;
+}
+
+void store(std::uint8_t* p, const Chunk& c) {
+  std::memcpy(p, &c.lo, kWord);
+  std::memcpy(p + kWord, &c.hi, kWord);
+}
+
+Chunk flip(const Chunk& c, const Chunk& mask) {
+  return {c.lo ^ mask.lo, c.hi ^ mask.hi};
+}
+
+Chunk merge(const Chunk& c, const Chunk& value, const Chunk& mask) {
+  return {(c.lo & ~mask.lo) | (value.lo & mask.lo), (c.hi & ~mask.hi) | (value.hi & mask.hi)};
+}
+
+// The mask of a word's bytes from the one at memory offset i on (i <= 8), and the word whose
+// byte at offset i holds value, whichever the byte order.
+std::uint64_t wordFrom(std::size_t i) {
+  if (i >= kWord) {
+    return 0;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    return ~std::uint64_t{0} << (8 * i);
+  } else {
+    return ~std::uint64_t{0} >> (8 * i);
+  }
+}
+
+std::uint64_t wordByte(std::size_t i, std::uint8_t value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::uint64_t{value} << (8 * i);
+  } else {
+    return std::uint64_t{value} << (8 * (kWord - 1 - i));
+  }
+}
+
+// The bytes of a row that hold columns [x0, x1), 0 <= x0 < x1, and the masks they are drawn
+// with, worked out once for all the rows of a block. A run of fewer than eight bytes goes a byte
+// at a time; a longer one goes in pieces of a word (up to fifteen bytes) or of sixteen bytes: a
+// head piece at its first byte, whole pieces after it, and a tail piece that ends at its last
+// byte. The tail may overlap the piece before it; its mask is clear where they overlap, so that
+// no byte is drawn twice (which would undo an inversion).
+class RowRun {
+ public:
+  RowRun(int x0, int x1) : run_(byteRun(x0, x1)) {
+    first_ = index(run_.first);
+    count_ = index(run_.last - run_.first + 1);
+    if (count_ < kWord) {
+      return;
+    }
+    const std::size_t piece = count_ < kChunk ? kWord : kChunk;
+    const std::size_t pieces =
+        piece == kWord ? (count_ == kWord ? 1 : 2) : (count_ + kChunk - 1) / kChunk;
+    whole_ = pieces >= 2 ? pieces - 2 : 0;
+    // The bytes of the tail that the pieces before it took already; a run of one piece has no
+    // tail of its own (its tail mask is clear).
+    const std::size_t overlap = pieces == 1 ? piece : pieces * piece - count_;
+    // Each mask a word at a time, in registers: a mask put together in memory a part at a time
+    // and then read whole waits for the parts to be written.
+    const auto withLast = [this](std::uint64_t word) {
+      return (word & ~wordByte(kWord - 1, 0xFF)) | wordByte(kWord - 1, run_.lastMask);
+    };
+    const bool chunks = piece == kChunk;
+    std::uint64_t headLo = (~std::uint64_t{0} & ~wordByte(0, 0xFF)) | wordByte(0, run_.firstMask);
+    std::uint64_t headHi = chunks ? ~std::uint64_t{0} : 0;
+    std::uint64_t tailLo = wordFrom(overlap);
+    std::uint64_t tailHi = chunks ? wordFrom(overlap > kWord ? overlap - kWord : 0) : 0;
+    // The last byte of the run is the head's when there is no other piece, else the tail's.
+    if (pieces == 1 && chunks) {
+      headHi = withLast(headHi);
+    } else if (pieces == 1) {
+      headLo = withLast(headLo);
+    } else if (chunks) {
+      tailHi = withLast(tailHi);
+    } else {
+      tailLo = withLast(tailLo);
+    }
+    head_ = {headLo, headHi};
+    tail_ = {tailLo, tailHi};
+    piece_ = piece;
+  }
+
+  std::size_t first() const { return first_; }
+  std::size_t count() const { return count_; }
+  bool wholeBytes() const { return run_.firstMask == 0xFF && run_.lastMask == 0xFF; }
+
+  // The run in `rows` rows one after the other, stride bytes apart, the first of them row y
+  // starting at `row`. Which way the run goes is decided once for all of them.
+  //
+  // The tail and the piece it overlaps are both read before either is written, the tail written
+  // first: a read of bytes that a write still in flight covers only in part waits for that
+  // write to finish, and the piece written after the tail puts the bytes they share right.
+  void invert(std::uint8_t* row, std::size_t stride, std::size_t rows) const {
+    std::uint8_t* p = row + first_;
+    const std::size_t end = count_ - piece_;  // the tail piece, or the last byte
+    if (piece_ == kChunk) {
+      const std::size_t before = whole_ * kChunk;  // the piece the tail overlaps
+      const Chunk beforeMask = whole_ == 0 ? head_ : kAll;
+      for (; rows > 0; --rows, p += stride) {
+        const Chunk tail = load(p + end), overlapped = load(p + before);
+        store(p + end, flip(tail, tail_));
+        store(p + before, flip(overlapped, beforeMask));
+        if (whole_ > 0) {
+          store(p, flip(load(p), head_));
+          for (std::size_t i = 1; i < whole_; ++i) {
+            store(p + i * kChunk, flip(load(p + i * kChunk), kAll));
+          }
+        }
+      }
+    } else if (piece_ == kWord) {
+      for (; rows > 0; --rows, p += stride) {
+        const std::uint64_t tail = loadWord(p + end), head = loadWord(p);
+        storeWord(p + end, tail ^ tail_.lo);
+        storeWord(p, head ^ head_.lo);
+      }
+    } else if (count_ == 1) {
+      for (; rows > 0; --rows, p += stride) {
+        p[0] = static_cast<std::uint8_t>(p[0] ^ run_.firstMask);
+      }
+    } else {
+      for (; rows > 0; --rows, p += stride) {
+        p[0] = static_cast<std::uint8_t>(p[0] ^ run_.firstMask);
+        for (std::size_t i = 1; i < end; ++i) {
+          p[i] = static_cast<std::uint8_t>(~p[i]);
+        }
+        p[end] = static_cast<std::uint8_t>(p[end] ^ run_.lastMask);
+      }
+    }
+  }
+
+  void set(std::uint8_t* row, std::size_t stride, int y, std::size_t rows,
+           const Pattern& pattern) const {
+    std::uint8_t* p = row + first_;
+    const std::size_t end = count_ - piece_;
+    const auto valueOf = [&pattern](int at) { return pattern.rows[index(at & 7)]; };
+    const auto wordOf = [](std::uint8_t value) {
+      return std::uint64_t{value} * 0x0101010101010101ULL;
+    };
+    if (piece_ == kChunk) {
+      for (; rows > 0; --rows, p += stride, ++y) {
+        const std::uint64_t word = wordOf(valueOf(y));
+        const Chunk all{word, word};
+        const Chunk tail = load(p + end), head = load(p);
+        store(p + end, merge(tail, all, tail_));
+        store(p, merge(head, all, head_));
+        for (std::size_t i = 1; i <= whole_; ++i) {
+          store(p + i * kChunk, all);
+        }
+      }
+    } else if (piece_ == kWord) {
+      for (; rows > 0; --rows, p += stride, ++y) {
+        const std::uint64_t word = wordOf(valueOf(y));
+        const std::uint64_t tail = loadWord(p + end), head = loadWord(p);
+        storeWord(p + end, (tail & ~tail_.lo) | (word & tail_.lo));
+        storeWord(p, (head & ~head_.lo) | (word & head_.lo));
+      }
+    } else if (count_ == 1) {
+      for (; rows > 0; --rows, p += stride, ++y) {
+        p[0] = merge(p[0], valueOf(y), run_.firstMask);
+      }
+    } else {
+      for (; rows > 0; --rows, p += stride, ++y) {
+        const std::uint8_t value = valueOf(y);
+        p[0] = merge(p[0], value, run_.firstMask);
+        std::memset(p + 1, value, end - 1);
+        p[end] = merge(p[end], value, run_.lastMask);
+      }
+    }
+  }
+
+ private:
+  static constexpr Chunk kAll{~std::uint64_t{0}, ~std::uint64_t{0}};
+
+  static std::uint64_t loadWord(const std::uint8_t* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, kWord);
+    return word;
+  }
+  static void storeWord(std::uint8_t* p, std::uint64_t word) { std::memcpy(p, &word, kWord); }
+
+  ByteRun run_;
+  std::size_t first_ = 0, count_ = 0;
+  std::size_t piece_ = 1;  // bytes: 1, a word or a chunk
+  std::size_t whole_ = 0;  // the whole chunks between the head and the tail
+  Chunk head_, tail_;
+};
+
 }  // namespace
 
 Painter::Painter(const Surface& surface) : surface_(surface), clip_(surface.bounds()) {}
@@ -71,9 +271,23 @@ void Painter::resetClip() {
 }
 
 void Painter::span(int y, std::int64_t x0, std::int64_t x1, Op op, const Pattern& pattern) {
+  if (y < clip_.y || y >= clip_.bottom()) {
+    return;
+  }
   const auto from = static_cast<int>(std::max<std::int64_t>(x0, clip_.x));
   const auto to = static_cast<int>(std::min<std::int64_t>(x1, clip_.right()));
-  block({from, y, to - from, 1}, op, pattern);
+  if (from >= to) {
+    return;
+  }
+  // The clip rectangle lies inside the surface, so the run is part of row y.
+  const RowRun run(from, to);
+  const auto stride = index(surface_.stride());
+  std::uint8_t* row = surface_.bits().data() + index(y) * stride;
+  if (op == Op::Set) {
+    run.set(row, stride, y, 1, pattern);
+  } else {
+    run.invert(row, stride, 1);
+  }
 }
 
 void Painter::block(const Rect& r, Op op, const Pattern& pattern) {
@@ -82,40 +296,30 @@ void Painter::block(const Rect& r, Op op, const Pattern& pattern) {
     return;
   }
   // The clip rectangle lies inside the surface, so every byte below is one of its rows.
-  const ByteRun run = byteRun(a.x, a.right());
+  const RowRun run(a.x, a.right());
   const auto stride = index(surface_.stride());
   std::uint8_t* rowStart = surface_.bits().data() + index(a.y) * stride;
-  const auto middle = run.last > run.first ? index(run.last - run.first - 1) : 0;
-  if (op == Op::Set && run.first == 0 && middle + 2 == stride && run.firstMask == 0xFF &&
-      run.lastMask == 0xFF && uniform(pattern)) {
-    // Whole rows of one value: the rows are one stretch of memory.
-    std::memset(rowStart, pattern.rows[0], stride * index(a.height));
-    return;
-  }
-  for (int y = a.y; y < a.bottom(); ++y, rowStart += stride) {
-    std::uint8_t* first = rowStart + run.first;
-    if (op == Op::Set) {
-      const std::uint8_t value = pattern.rows[index(y & 7)];
-      if (run.last == run.first) {
-        *first = merge(*first, value, run.firstMask);
-        continue;
-      }
-      *first = merge(*first, value, run.firstMask);
-      std::memset(first + 1, value, middle);
-      first[middle + 1] = merge(first[middle + 1], value, run.lastMask);
-    } else {
-      *first = static_cast<std::uint8_t>(*first ^ run.firstMask);
-      if (run.last == run.first) {
-        continue;
-      }
-      invertBytes(first + 1, middle);
-      first[middle + 1] = static_cast<std::uint8_t>(first[middle + 1] ^ run.lastMask);
+  if (run.first() == 0 && run.count() == stride && run.wholeBytes()) {
+    // Whole rows: the rows are one stretch of memory.
+    if (op == Op::Invert) {
+      invertBytes(rowStart, stride * index(a.height));
+      return;
     }
+    if (uniform(pattern)) {
+      std::memset(rowStart, pattern.rows[0], stride * index(a.height));
+      return;
+    }
+  }
+  if (op == Op::Invert) {
+    run.invert(rowStart, stride, index(a.height));
+  } else {
+    run.set(rowStart, stride, a.y, index(a.height), pattern);
   }
 }
 
 void Painter::shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pattern) {
-  if (r.empty()) {
+  const Rect rows = r.intersect(clip_);
+  if (rows.empty()) {
     return;
   }
   // Only the rows of the rounded corners are narrower than the rectangle: the top and bottom
@@ -124,19 +328,61 @@ void Painter::shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pat
   const std::int64_t top = r.y, bottom = r.bottom();
   const std::int64_t middleFrom = std::min(top + d / 2, bottom);
   const std::int64_t middleTo = std::max(middleFrom, bottom - d / 2);
-  const Rect rows = r.intersect(clip_);
-  auto cornerRows = [&](std::int64_t from, std::int64_t to) {
-    from = std::max<std::int64_t>(from, rows.y);
-    to = std::min<std::int64_t>(to, rows.bottom());
-    for (std::int64_t y = from; y < to; ++y) {
-      const Span s = shapeRow(r, cornerDiameter, static_cast<int>(y));
-      span(static_cast<int>(y), s.x0, s.x1, op, pattern);
-    }
-  };
-  cornerRows(top, middleFrom);
   block({r.x, static_cast<int>(middleFrom), r.width, static_cast<int>(middleTo - middleFrom)}, op,
         pattern);
-  cornerRows(middleTo, bottom);
+  if (d / 2 == 0) {
+    return;
+  }
+  // Row j of a corner, counted from the rectangle's edge, lies inset at both ends, and a top row
+  // shares its inset and so its run with the bottom row that mirrors it. The rows of the top
+  // corners inside the clip are a range of j, and so are those of the bottom corners; the insets
+  // are taken in order through each range, or through both at once where they overlap.
+  struct Rows {
+    std::int64_t from, to;
+    bool holds(std::int64_t j) const { return j >= from && j < to; }
+  };
+  const std::int64_t lastRow = std::int64_t{r.height} - 1;
+  const Rows topRows{std::max<std::int64_t>(top, rows.y) - top,
+                     std::min<std::int64_t>(middleFrom, rows.bottom()) - top};
+  const Rows bottomRows{lastRow - (std::min<std::int64_t>(bottom, rows.bottom()) - 1 - top),
+                        lastRow - (std::max<std::int64_t>(middleTo, rows.y) - top) + 1};
+  const auto stride = index(surface_.stride());
+  const auto draw = [&](const RowRun& run, std::int64_t y) {
+    std::uint8_t* row = surface_.bits().data() + index(y) * stride;
+    if (op == Op::Set) {
+      run.set(row, stride, static_cast<int>(y), 1, pattern);
+    } else {
+      run.invert(row, stride, 1);
+    }
+  };
+  const auto walk = [&](std::int64_t from, std::int64_t to) {
+    if (from >= to) {
+      return;
+    }
+    CornerInsets insets(d, from);
+    for (std::int64_t j = from; j < to; ++j, insets.next()) {
+      const int inset = insets.inset();
+      const std::int64_t x0 = std::max<std::int64_t>(detail::saturatingAdd(r.x, inset), clip_.x);
+      const std::int64_t x1 = std::min<std::int64_t>(
+          detail::saturatingAdd(r.right(), -std::int64_t{inset}), clip_.right());
+      if (x0 >= x1) {
+        continue;
+      }
+      const RowRun run(static_cast<int>(x0), static_cast<int>(x1));
+      if (topRows.holds(j)) {
+        draw(run, top + j);
+      }
+      if (bottomRows.holds(j)) {
+        draw(run, top + lastRow - j);
+      }
+    }
+  };
+  if (std::max(topRows.from, bottomRows.from) < std::min(topRows.to, bottomRows.to)) {
+    walk(std::min(topRows.from, bottomRows.from), std::max(topRows.to, bottomRows.to));
+  } else {
+    walk(topRows.from, topRows.to);
+    walk(bottomRows.from, bottomRows.to);
+  }
 }
 
 void Painter::fill(const Rect& r, const Pattern& pattern, int cornerDiameter) {

@@ -18,6 +18,19 @@ std::int64_t isqrt(std::int64_t v) {
   return s;
 }
 
+// For row j of a corner of diameter d > 0 (j < d / 2): the smallest column i with
+// (2i + 1 - d)^2 <= d^2 - (2j + 1 - d)^2, as u = d - 1 - 2i, which is the largest u <= d - 1 of
+// the same parity as d - 1 with u^2 <= rest.
+std::int64_t cornerRun(std::int64_t d, std::int64_t j) {
+  const std::int64_t v = 2 * j + 1 - d;
+  const std::int64_t rest = d * d - v * v;
+  std::int64_t u = std::min(isqrt(rest), d - 1);
+  if ((u - (d - 1)) % 2 != 0) {
+    --u;
+  }
+  return u;
+}
+
 }  // namespace
 
 int effectiveDiameter(const Rect& r, int cornerDiameter) {
@@ -35,16 +48,34 @@ int rowInset(int height, int diameter, int row) {
   if (j >= diameter / 2) {
     return 0;
   }
-  // The smallest column i with (2i + 1 - d)^2 <= d^2 - (2j + 1 - d)^2. With u = d - 1 - 2i that
-  // is the largest u <= d - 1 of the same parity as d - 1 with u^2 <= rest.
   const std::int64_t d = diameter;
-  const std::int64_t v = 2 * std::int64_t{j} + 1 - d;
-  const std::int64_t rest = d * d - v * v;
-  std::int64_t u = std::min(isqrt(rest), d - 1);
-  if ((u - (d - 1)) % 2 != 0) {
-    --u;
+  return static_cast<int>((d - 1 - cornerRun(d, j)) / 2);
+}
+
+CornerInsets::CornerInsets(int diameter, std::int64_t first)
+    : d_(std::max(diameter, 0)), j_(std::max<std::int64_t>(first, 0)), u_(d_ - 1) {
+  if (j_ < d_ / 2) {
+    u_ = cornerRun(d_, j_);
   }
-  return static_cast<int>((d - 1 - u) / 2);
+}
+
+void CornerInsets::next() {
+  ++j_;
+  if (j_ >= d_ / 2) {
+    u_ = d_ - 1;
+    return;
+  }
+  // The run only widens from one row to the next, by a step or two near the middle of the
+  // corner and by more near its edge; past a few steps the circle is solved afresh instead.
+  const std::int64_t v = 2 * j_ + 1 - d_;
+  const std::int64_t rest = d_ * d_ - v * v;
+  for (int step = 0; u_ + 2 <= d_ - 1 && (u_ + 2) * (u_ + 2) <= rest; ++step) {
+    if (step == 4) {
+      u_ = cornerRun(d_, j_);
+      return;
+    }
+    u_ += 2;
+  }
 }
 
 Span shapeRow(const Rect& r, int cornerDiameter, int y) {

@@ -28,6 +28,21 @@ int effectiveDiameter(const Rect& r, int cornerDiameter);
 int rowInset(int height, int diameter, int row);
 // The pixels of row y that lie inside r with rounded corners; empty outside r's rows.
 Span shapeRow(const Rect& r, int cornerDiameter, int y);
+
+// The insets rowInset gives the rows of a corner taken one after the other, from row j = first
+// (0 is the row at the rectangle's edge) towards the middle of the shape, where they are 0. Each
+// is found from the one before, so that drawing a shape does not solve the circle afresh for
+// every row.
+class CornerInsets {
+ public:
+  CornerInsets(int diameter, std::int64_t first);
+  int inset() const { return static_cast<int>((d_ - 1 - u_) / 2); }
+  void next();
+
+ private:
+  // d - 1 - 2 * inset: the width of the row's run inside the corner square, less one.
+  std::int64_t d_, j_, u_;
+};
 bool insideShape(const Rect& r, int cornerDiameter, int x, int y);
 
 // Frame types, drawn in ink outside the rectangle they frame:

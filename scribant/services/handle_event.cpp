@@ -9,6 +9,7 @@
 #include "scribant/forms/field_editing.h"
 #include "scribant/forms/lists.h"
 #include "scribant/forms/view.h"
+#include "scribant/post_event.h"
 #include "scribant/services/services.h"
 
 namespace scribant::services {
@@ -30,17 +31,6 @@ WORD controlAt(const Environment& env, const LoadedForm& f, int x, int y) {
   return 0;
 }
 
-void post(Environment& env, ServiceCall& call, SWORD eType, WORD data1) {
-  EVENTTYPE e{};
-  e.eType = eType;
-  e.data1 = data1;
-  if (env.queue().add(e)) {
-    call.note([&] { return "queued " + describeEvent(e); });
-  } else {
-    call.note([&] { return "queue full: " + describeEvent(e) + " lost"; });
-  }
-}
-
 // A control selected: check boxes change, push buttons become the choice of their group; then
 // the select event. A plain button is not redrawn, so what the program drew on it stays.
 void select(Environment& env, ServiceCall& call, LoadedForm& f, WORD index) {
@@ -53,7 +43,7 @@ void select(Environment& env, ServiceCall& call, LoadedForm& f, WORD index) {
     c->value = 1;
     drawControl(env, f, index);
   }
-  post(env, call, ctlSelectEvent, c->ctrlId);
+  postEvent(env.queue(), call, ctlSelectEvent, c->ctrlId);
 }
 
 bool penDown(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
@@ -74,7 +64,7 @@ bool penDown(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
   }
   env.tracking() = Tracking{f->window, index, true};
   showPressed(env, *f, index);
-  post(env, call, ctlEnterEvent, controlRecord(*f, index)->ctrlId);
+  postEvent(env.queue(), call, ctlEnterEvent, controlRecord(*f, index)->ctrlId);
   return true;
 }
 

@@ -138,6 +138,44 @@ TEST(Fill, TouchesExactlyTheClippedRectangle) {
   }
 }
 
+// Runs of eight bytes and more go in pieces of eight or sixteen bytes, with a last piece that may
+// overlap the one before it: every start column within a byte and every run length up to a few
+// pieces, on rows with and without padding after them.
+TEST(Fill, LongRunsAtEveryAlignmentTouchExactlyTheirPixels) {
+  constexpr int kWidth = 432;  // runs of up to 54 bytes: pieces of 8 and of 16 bytes, several
+  for (const int stride : {0, kWidth / 8}) {  // with the canvas's padding byte, and without
+    for (const Op op : {Op::Fill, Op::Erase, Op::Invert}) {
+      Canvas canvas(kWidth, 3, stride);
+      Painter p(canvas.surface());
+      canvas.setEach(texture);
+      const std::vector<std::uint8_t> above = canvas.rowBytes(0), below = canvas.rowBytes(2);
+      for (int x = 0; x < 9; ++x) {
+        for (int width = 1; width + x <= kWidth; ++width) {
+          SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " stride " << stride
+                                          << " columns " << x << ".." << x + width - 1);
+          std::vector<std::uint8_t> want(kWidth / 8);
+          for (int px = 0; px < kWidth; ++px) {
+            bool ink = texture(px, 1);
+            if (px >= x && px < x + width) {
+              ink = op == Op::Fill ? kGrey.bit(px, 1) : op == Op::Erase ? false : !ink;
+            }
+            if (ink) {
+              std::uint8_t& byte = want[static_cast<std::size_t>(px / 8)];
+              byte = static_cast<std::uint8_t>(byte | (0x80U >> (px % 8)));
+            }
+          }
+          apply(p, op, {x, 1, width, 1}, kGrey);
+          ASSERT_EQ(canvas.rowBytes(1), want);
+          ASSERT_EQ(canvas.rowBytes(0), above);
+          ASSERT_EQ(canvas.rowBytes(2), below);
+          ASSERT_TRUE(canvas.outsideUntouched());
+          canvas.setEach(texture);
+        }
+      }
+    }
+  }
+}
+
 TEST(Invert, TwiceRestoresEveryPixel) {
   const Rect rects[] = {
       {0, 0, 64, 24}, {3, 1, 50, 7}, {9, 9, 1, 1}, {-4, 5, 20, 40}, {60, 2, 9, 9}};
@@ -231,6 +269,28 @@ TEST(RoundedShape, CornersAreQuarterCirclesOfTheDiameterHeldToTheSmallerSide) {
   }
   EXPECT_EQ(scribant::gfx::effectiveDiameter({0, 0, 10, 6}, 1000), 6);
   EXPECT_EQ(scribant::gfx::effectiveDiameter({0, 0, 10, 6}, -5), 0);
+}
+
+// A shape is drawn with the insets of its corner rows taken one after the other; they must be
+// the ones rowInset gives, from whichever row the clip lets the walk start.
+TEST(RoundedShape, CornerInsetsInOrderAreTheRowInsets) {
+  for (int d = 0; d <= 260; ++d) {
+    for (const int first : {0, 1, 2, d / 4, d / 2 - 1, d / 2, d / 2 + 3}) {
+      if (first < 0) {
+        continue;
+      }
+      scribant::gfx::CornerInsets insets(d, first);
+      for (int j = first; j < d / 2 + 2; ++j, insets.next()) {
+        ASSERT_EQ(insets.inset(), rowInset(2 * d + 4, d, j)) << "d " << d << " row " << j;
+      }
+    }
+  }
+  // A corner far larger than any display, started where the clip would start it.
+  const int d = 2000000000;
+  scribant::gfx::CornerInsets insets(d, 12345);
+  for (int j = 12345; j < 12345 + 500; ++j, insets.next()) {
+    ASSERT_EQ(insets.inset(), rowInset(d, d, j)) << "row " << j;
+  }
 }
 
 TEST(RoundedShape, ALargeDiameterOnASquareIsADisc) {

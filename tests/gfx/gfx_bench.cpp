@@ -44,14 +44,26 @@ void BM_InvertScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_InvertScreen);
 
-void BM_InvertRoundedButton(benchmark::State& state) {
+// A rounded button inverted, as the pen pressing it shows it.
+void invertButton(benchmark::State& state, const Rect& button, int cornerDiameter) {
   Display d;
   for (auto _ : state) {
-    d.painter.invert({101, 203, 120, 40}, 16);
+    d.painter.invert(button, cornerDiameter);
     benchmark::DoNotOptimize(d.bits.data());
   }
 }
+
+void BM_InvertRoundedButton(benchmark::State& state) {
+  invertButton(state, {101, 203, 120, 40}, 16);
+}
 BENCHMARK(BM_InvertRoundedButton);
+
+// The lock application's Lock button: 200x80 at an x that is not a multiple of 8, so that each
+// row's run is 26 bytes and its last piece overlaps the one before it.
+void BM_InvertLockButtonPressed(benchmark::State& state) {
+  invertButton(state, {220, 160, 200, 80}, 10);
+}
+BENCHMARK(BM_InvertLockButtonPressed);
 
 void BM_FrameRounded(benchmark::State& state) {
   Display d;

@@ -1,8 +1,13 @@
 // The event queue: copies of the program's records, handed out before the device's input;
-// the device's input as events; the stop event once input has ended; a bounded queue.
+// the device's input as events; the stop event once input has ended; a bounded queue, also for
+// the events the default form handling queues.
 #include "event_compare.h"
 #include "fixture.h"
+#include "pixels.h"
 #include "scribant/errors.h"
+#include "tests/scribant_test_fields.h"
+#include "tests/scribant_test_forms.h"
+#include "tests/scribant_test_lists.h"
 
 namespace scribant_test {
 namespace {
@@ -152,6 +157,54 @@ TEST_F(SmallQueue, TakingAndAddingInTurnsKeepsTheOrder) {
   }
   EXPECT_EQ(nextEvent(), event(frmInitEvent, 6));
   EXPECT_TRUE(queued().empty());
+}
+
+// The default handling's events go through the same queue: the trace of FRMHANDLEEVENT says
+// what it queued, and with the queue full that the event was lost, while the queue keeps what
+// it holds. A control, a field and a list each queue their event on the pen going down.
+TEST_F(SmallQueue, AnEventOfTheDefaultHandlingIsNotedQueuedOrLost) {
+  struct Case {
+    const char* file;
+    FORMID form;
+    Point at;  // on the display: the object's form is not at the display's corner
+    const char* event;
+    EVENTTYPE queued;
+  } cases[] = {
+      {TEST_FORMS_RSC,
+       Panel_FRM,
+       {110, 115},
+       "ctlEnterEvent data1=0x4001 data2=0x0000",
+       event(ctlEnterEvent, PanelOk_BTN)},
+      {FIELDS_RSC,
+       Entry_FRM,
+       {180, 81},
+       "fldEnterEvent data1=0x7001 data2=0x0000",
+       event(fldEnterEvent, Name_FLD)},
+      {TEST_LISTS_RSC,
+       Lists_FRM,
+       {100, 90},
+       "lstEnterEvent data1=0x6001 data2=0x0000",
+       event(lstEnterEvent, Colours_LST)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    ASSERT_NE(open(c.file), 0);
+    show(c.form);
+    env->queue().clear();
+    ASSERT_TRUE(handle(penEvent(penDownEvent, c.at.x, c.at.y)));
+    EXPECT_TRUE(env->trace().entries().back().hasNote(std::string("queued ") + c.event));
+    EXPECT_EQ(queued(), std::vector<EVENTTYPE>{c.queued});
+    handle(penEvent(penUpEvent, 0, 0));  // away from it: a control or a list queues no more
+
+    env->queue().clear();
+    ASSERT_EQ(post(event(frmInitEvent, 1)), 0);
+    ASSERT_EQ(post(event(frmInitEvent, 2)), 0);
+    ASSERT_TRUE(handle(penEvent(penDownEvent, c.at.x, c.at.y)));
+    EXPECT_TRUE(
+        env->trace().entries().back().hasNote(std::string("queue full: ") + c.event + " lost"));
+    EXPECT_EQ(queued(), (std::vector<EVENTTYPE>{event(frmInitEvent, 1), event(frmInitEvent, 2)}));
+    handle(penEvent(penUpEvent, 0, 0));
+  }
 }
 
 }  // namespace
