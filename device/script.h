@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/display.h"
 #include "device/failure.h"
 #include "device/input.h"
 
@@ -39,11 +40,6 @@ struct PenLine {
 
 // "tap", "down", "move", "up" or "drag".
 const char* commandName(PenLine::Command command);
-
-// A point of the picture.
-struct Point {
-  int x = 0, y = 0;
-};
 
 // How many pen inputs a pen line gives: a tap's down and up, a drag's down, its moves and its
 // up, one for the others.
