@@ -33,6 +33,37 @@ struct Scratch {
   fs::path dir;
 };
 
+// Two programs run in turns, each iteration once each: what each run took.
+struct Turns {
+  std::vector<bench::ChildRun> a;
+  std::vector<bench::ChildRun> b;
+  bool failed = false;  // a run did not end with status 0; the state says so
+};
+
+using Command = std::pair<std::string, std::vector<std::string>>;
+
+Turns inTurns(benchmark::State& state, const Command& a, const Command& b) {
+  Turns turns;
+  for (auto _ : state) {
+    turns.a.push_back(bench::runChild(a.first, a.second));
+    turns.b.push_back(bench::runChild(b.first, b.second));
+    if (turns.a.back().status != 0 || turns.b.back().status != 0) {
+      state.SkipWithError("a child did not end with status 0");
+      turns.failed = true;
+      return turns;
+    }
+  }
+  return turns;
+}
+
+std::vector<double> of(const std::vector<bench::ChildRun>& runs, double bench::ChildRun::*field) {
+  std::vector<double> values;
+  for (const bench::ChildRun& run : runs) {
+    values.push_back(run.*field);
+  }
+  return values;
+}
+
 void startToExit(benchmark::State& state, bool snap) {
   Scratch scratch;
   const fs::path script = scratch.dir / "exit.script";
@@ -41,25 +72,19 @@ void startToExit(benchmark::State& state, bool snap) {
   if (snap) {
     args.insert(args.end(), {"--snap", (scratch.dir / "end.png").string()});
   }
-  std::vector<double> latchet;
-  std::vector<double> nothing;
-  std::vector<double> latchetCpu;
-  std::vector<double> nothingCpu;
+  const Turns turns = inTurns(state, {LATCHET_EXE, args}, {NOTHING_EXE, {}});
+  if (turns.failed) {
+    return;
+  }
+  std::vector<double> latchet = of(turns.a, &bench::ChildRun::ns);
+  std::vector<double> nothing = of(turns.b, &bench::ChildRun::ns);
+  std::vector<double> latchetCpu = of(turns.a, &bench::ChildRun::cpuNs);
+  std::vector<double> nothingCpu = of(turns.b, &bench::ChildRun::cpuNs);
   double latchetFaults = 0;
   double nothingFaults = 0;
-  for (auto _ : state) {
-    const bench::ChildRun a = bench::runChild(LATCHET_EXE, args);
-    const bench::ChildRun b = bench::runChild(NOTHING_EXE, {});
-    if (a.status != 0 || b.status != 0) {
-      state.SkipWithError("a child did not end with status 0");
-      return;
-    }
-    latchet.push_back(a.ns);
-    nothing.push_back(b.ns);
-    latchetCpu.push_back(a.cpuNs);
-    nothingCpu.push_back(b.cpuNs);
-    latchetFaults += static_cast<double>(a.minorFaults);
-    nothingFaults += static_cast<double>(b.minorFaults);
+  for (std::size_t i = 0; i < turns.a.size(); ++i) {
+    latchetFaults += static_cast<double>(turns.a[i].minorFaults);
+    nothingFaults += static_cast<double>(turns.b[i].minorFaults);
   }
   // The ratio is of the quickest run of each: on a shared machine the others are slowed by
   // whatever else runs, the quickest least. The medians, and the processor time the children
@@ -107,22 +132,15 @@ void TapThroughTheWholeProcess(benchmark::State& state, const std::string& tap) 
       out << tap << '\n';
     }
   }
-  std::vector<double> noneNs;
-  std::vector<double> tapsNs;
-  std::vector<double> noneCpu;
-  std::vector<double> tapsCpu;
-  for (auto _ : state) {
-    const bench::ChildRun a = bench::runChild(LATCHET_EXE, {"--script", none.string()});
-    const bench::ChildRun b = bench::runChild(LATCHET_EXE, {"--script", taps.string()});
-    if (a.status != 0 || b.status != 0) {
-      state.SkipWithError("latchet did not end with status 0");
-      return;
-    }
-    noneNs.push_back(a.ns);
-    tapsNs.push_back(b.ns);
-    noneCpu.push_back(a.cpuNs);
-    tapsCpu.push_back(b.cpuNs);
+  const Turns turns = inTurns(state, {LATCHET_EXE, {"--script", none.string()}},
+                              {LATCHET_EXE, {"--script", taps.string()}});
+  if (turns.failed) {
+    return;
   }
+  std::vector<double> noneNs = of(turns.a, &bench::ChildRun::ns);
+  std::vector<double> tapsNs = of(turns.b, &bench::ChildRun::ns);
+  std::vector<double> noneCpu = of(turns.a, &bench::ChildRun::cpuNs);
+  std::vector<double> tapsCpu = of(turns.b, &bench::ChildRun::cpuNs);
   const double quickest = *std::min_element(tapsNs.begin(), tapsNs.end());
   const double start = *std::min_element(noneNs.begin(), noneNs.end());
   state.counters["tap_ns"] = (quickest - start) / kTaps;
