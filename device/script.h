@@ -58,7 +58,9 @@ Input typedKey(char byte);
 struct Step {
   enum class Kind : std::uint8_t { Input, Type, Pen, Wait, Snap, Echo, Check } kind = Kind::Input;
   Input input;           // Kind::Input: a key; its time is set when it is handed out
-  std::uint32_t ms = 0;  // Kind::Wait
+  // The milliseconds the step holds the clock for besides its inputs: Kind::Wait's wait; for a
+  // pen line, a pause before its last input.
+  std::uint32_t ms = 0;
   // Kind::Type: the characters to type, a byte each (see typedKey); Kind::Snap, Kind::Check:
   // the file name; Kind::Echo: the text.
   std::string text;

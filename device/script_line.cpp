@@ -83,9 +83,8 @@ Checked parseCommand(std::string_view text, int line, ParseState& state, Step& s
   if (auto problem = penAllows(*command, word, wasDown, downSince)) {
     return problem;
   }
-  // Every input takes one millisecond of the clock.
-  const std::uint64_t clock =
-      state.clock + inputCount(step) + (step.kind == Step::Kind::Wait ? step.ms : 0);
+  // Every input takes one millisecond of the clock, and a step holds it for its ms besides.
+  const std::uint64_t clock = state.clock + inputCount(step) + step.ms;
   if (clock > kClockLimit) {
     return LineProblem{word.begin, "the clock would pass " + std::to_string(kClockLimit) +
                                        " ms here (the device clock is 32 bits)"};

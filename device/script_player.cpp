@@ -66,6 +66,9 @@ std::optional<Input> ScriptPlayer::next() {
     case Step::Kind::Type:
       return handOut(typedKey(step.text[index]), step.line);
     case Step::Kind::Pen:
+      if (index + 1 == count_) {
+        clock_ += step.ms;  // what the pen line holds comes before its last input
+      }
       return handOut(penInput(step.pen, index, from_, to_), step.line);
     default:
       return handOut(step.input, step.line);
