@@ -22,15 +22,6 @@ std::span<const DeviceEntry* const> deviceCatalog() {
   return kCatalog;
 }
 
-const DeviceEntry* findDevice(std::string_view name) {
-  for (const DeviceEntry* entry : kCatalog) {
-    if (entry->name == name) {
-      return entry;
-    }
-  }
-  return nullptr;
-}
-
 const std::vector<std::string>& OptionValues::all(std::string_view name) const {
   static const std::vector<std::string> kNone;
   const auto it = values_.find(name);

@@ -70,8 +70,8 @@ struct DeviceEntry {
   };
   Kind kind = Kind::Device;
   std::string_view name = {};  // what --device takes ("window")
-  std::string_view summary =
-      {};  // a few words for --help: "the desktop window, the mouse as the pen"
+  // A few words for --help: "the desktop window: the mouse is the pen".
+  std::string_view summary = {};
   std::span<const OptionSpec> options = {};  // the options that are its own
   // Device: it is chosen by this option of its own instead of by --device (empty: by --device).
   // Wrapper: the option that turns it on.
@@ -89,11 +89,12 @@ struct DeviceEntry {
   // Makes the device (inner is null) or the wrapper around inner. Throws DeviceUnavailable with
   // one line when it cannot open, or Failure.
   std::unique_ptr<Device> (*make)(DeviceContext& context, std::unique_ptr<Device> inner) = nullptr;
+
+  // Whether --device names it (a device not chosen by an option of its own).
+  bool namedByDevice() const { return kind == Kind::Device && chosenBy.empty(); }
 };
 
 // Every device and wrapper, in the order of the default choice and of --help.
 std::span<const DeviceEntry* const> deviceCatalog();
-// The entry of that name, or null.
-const DeviceEntry* findDevice(std::string_view name);
 
 }  // namespace device

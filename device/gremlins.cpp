@@ -1,9 +1,9 @@
 #include "device/gremlins.h"
 
-#include "device/catalog.h"
-
 #include <algorithm>
 #include <limits>
+
+#include "device/catalog.h"
 
 namespace device {
 
@@ -201,10 +201,6 @@ void GremlinDevice::plan() {
   }
   pending_.front().first += pause;
 }
-
-}  // namespace device
-
-namespace device {
 
 namespace {
 

@@ -84,10 +84,6 @@ void Recorder::write(const std::string& line) {
   }
 }
 
-}  // namespace device
-
-namespace device {
-
 namespace {
 
 // The recorder around the device of a run, writing to the file --record names. The file is

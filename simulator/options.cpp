@@ -13,7 +13,6 @@ namespace {
 struct Known {
   const OptionRow* row = nullptr;
   const device::OptionSpec* spec = nullptr;
-  std::string_view name() const { return row != nullptr ? row->name : spec->name; }
   std::string_view argument() const { return row != nullptr ? row->argument : spec->argument; }
   bool repeats() const { return row != nullptr && row->repeats; }
 };
@@ -60,7 +59,7 @@ std::string repeatable() {
 std::vector<const device::DeviceEntry*> namedDevices() {
   std::vector<const device::DeviceEntry*> devices;
   for (const device::DeviceEntry* entry : device::deviceCatalog()) {
-    if (entry->kind == device::DeviceEntry::Kind::Device && entry->chosenBy.empty()) {
+    if (entry->namedByDevice()) {
       devices.push_back(entry);
     }
   }
@@ -108,7 +107,11 @@ std::string deviceConflict(const Options& o) {
     return "--device " + *o.device + " plays a script: give it with --script FILE";
   }
   if (!entry->playsScript && o.script) {
-    return "--script plays on the headless device, not with --device " + *o.device;
+    std::string player = "the device that plays scripts";
+    for (const device::DeviceEntry* d : namedDevices()) {
+      player = d->playsScript ? "the " + std::string(d->name) + " device" : player;
+    }
+    return "--script plays on " + player + ", not with --device " + *o.device;
   }
   return {};
 }

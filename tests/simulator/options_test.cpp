@@ -55,7 +55,7 @@ TEST(OptionTable, HelpGivesEveryOptionAndEveryDevice) {
     EXPECT_NE(help.find("  " + option), std::string::npos) << option;
   }
   for (const device::DeviceEntry* entry : device::deviceCatalog()) {
-    if (entry->kind == device::DeviceEntry::Kind::Device && entry->chosenBy.empty()) {
+    if (entry->namedByDevice()) {
       EXPECT_NE(help.find("  " + std::string(entry->name) + " "), std::string::npos) << entry->name;
     }
   }
