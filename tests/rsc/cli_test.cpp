@@ -237,7 +237,7 @@ TEST(Cli, HelpAndVersion) {
   }
   const Outcome version = run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "latchet-rc, resource format 1.1\n");
+  EXPECT_EQ(version.out, "latchet-rc, resource format 1.2\n");
 }
 
 }  // namespace
