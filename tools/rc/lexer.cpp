@@ -29,7 +29,7 @@ int hexDigit(char c) {
 
 class Lexer {
  public:
-  Lexer(std::string_view source, std::vector<Diagnostic>& errors)
+  Lexer(std::string_view source, ErrorList& errors)
       : source_(source), errors_(errors) {}
 
   std::vector<Token> run() {
@@ -92,7 +92,7 @@ class Lexer {
     advance();
     while (true) {
       if (pos_ == source_.size() || source_[pos_] == '\n' || source_[pos_] == '\r') {
-        errors_.push_back({start, "unterminated string"});
+        errors_.add({start, "unterminated string"});
         return value;
       }
       const char c = source_[pos_];
@@ -122,7 +122,7 @@ class Lexer {
         const int hi = pos_ < source_.size() ? hexDigit(source_[pos_]) : -1;
         const int lo = pos_ + 1 < source_.size() ? hexDigit(source_[pos_ + 1]) : -1;
         if (hi < 0 || lo < 0) {
-          errors_.push_back({escape, "'\\x' must be followed by two hex digits"});
+          errors_.add({escape, "'\\x' must be followed by two hex digits"});
         } else {
           value += static_cast<char>(hi * 16 + lo);
           advance();
@@ -131,7 +131,7 @@ class Lexer {
       } else if (e == '\n' || e == '\r' || pos_ == source_.size()) {
         // The line ends inside the string: reported above on the next turn.
       } else {
-        errors_.push_back({escape, "unknown escape '\\" + printable(std::string_view(&e, 1)) +
+        errors_.add({escape, "unknown escape '\\" + printable(std::string_view(&e, 1)) +
                                        "' (use \\\" \\\\ \\n \\t or \\xHH)"});
         advance();
       }
@@ -139,21 +139,21 @@ class Lexer {
   }
 
   std::string_view source_;
-  std::vector<Diagnostic>& errors_;
+  ErrorList& errors_;
   std::size_t pos_ = 0;
   Location here_;
 };
 
 }  // namespace
 
-std::vector<Token> tokenize(std::string_view source, std::vector<Diagnostic>& errors) {
+std::vector<Token> tokenize(std::string_view source, ErrorList& errors) {
   return Lexer(source, errors).run();
 }
 
 std::string describe(const Token& token) {
   switch (token.kind) {
     case Token::Kind::Atom:
-      return "'" + printable(token.text) + "'";
+      return "'" + shown(token.text) + "'";
     case Token::Kind::String:
       return "a string";
     case Token::Kind::Open:
@@ -179,6 +179,14 @@ std::string printable(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string shown(std::string_view word) {
+  if (word.size() <= kShownBytes) {
+    return printable(word);
+  }
+  return printable(word.substr(0, kShownBytes)) + "... (" + std::to_string(word.size()) +
+         " bytes)";
 }
 
 }  // namespace rc
