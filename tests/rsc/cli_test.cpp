@@ -270,9 +270,18 @@ TEST(Cli, OutputsThatWouldReplaceAFileAreRefusedBeforeAnythingIsWritten) {
   fs::create_symlink("/dev/null", dir / "null-link");
   fs::create_hard_link(old, dir / "hard-link");
   fs::create_symlink(old, dir / "soft-link");
-  const std::vector<std::string> files{old,          dir / "fifo",      dir / "directory",
-                                       dir / "null-link", dir / "hard-link", dir / "soft-link",
-                                       dir / "src/pic.png"};
+  // The dump's pictures go into a directory where a FIFO has the name of one.
+  ASSERT_EQ(run({dir / "src/pictured.rsrc", "-o", dir / "pictured.rsc"}).status, 0);
+  fs::create_directory(dir / "pictures");
+  ASSERT_EQ(::mkfifo((dir / "pictures/C.png").c_str(), 0600), 0);
+  const std::vector<std::string> files{old,
+                                       dir / "fifo",
+                                       dir / "directory",
+                                       dir / "null-link",
+                                       dir / "hard-link",
+                                       dir / "soft-link",
+                                       dir / "src/pic.png",
+                                       dir / "pictures/C.png"};
   std::map<std::string, std::string> before;
   for (const std::string& f : files) {
     before[f] = stateOf(f);
@@ -298,6 +307,8 @@ TEST(Cli, OutputsThatWouldReplaceAFileAreRefusedBeforeAnythingIsWritten) {
       {{src, "-o", old, "--append", dir / "hard-link"}, 2, "are the same file"},
       {{dir / "src/pictured.rsrc", "-o", dir / "src/pic.png"}, 2,
        "latchet-rc: -o '" + dir / "src/pic.png" + "' is a picture the source reads\n"},
+      {{"--dump", dir / "pictured.rsc", "--images", dir / "pictures"}, 1,
+       "latchet-rc: cannot write '" + dir / "pictures/C.png" + "': it is a FIFO"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);
@@ -386,15 +397,21 @@ TEST(Cli, TheFirstTwentyErrorsAreShownAndTheRestCounted) {
   EXPECT_EQ(shown[21], "latchet-rc: 25 errors; nothing written");
 }
 
+// A picture as large as a picture may be.
+scribant::rsc::Image fullSizePicture() {
+  scribant::rsc::Image big;
+  big.width = scribant::rsc::kMaxImageSide;
+  big.height = scribant::rsc::kMaxImageSide;
+  big.bits = std::vector<std::uint8_t>(big.byteSize(), 0x81);
+  return big;
+}
+
 // A resource file larger than the environment opens is refused when it is compiled, with its
 // size and the limit: here 1320 canvas resources of one full-size picture (a canvas resource
 // holds its picture itself).
 TEST(Cli, AFileLargerThanTheEnvironmentOpensIsRefused) {
   TempDir dir;
-  scribant::rsc::Image big;
-  big.width = 640;
-  big.height = 640;
-  big.bits = std::vector<std::uint8_t>(big.byteSize(), 0x81);
+  const scribant::rsc::Image big = fullSizePicture();
   dir.write("big.png", rc::encodePicture(big));
   std::string source;
   for (int i = 1; i <= 1320; ++i) {
@@ -418,10 +435,7 @@ TEST(Cli, AFileLargerThanTheEnvironmentOpensIsRefused) {
 // small.
 TEST(Cli, CanvasesOfOnePictureFileStoreItOnce) {
   TempDir dir;
-  scribant::rsc::Image big;
-  big.width = 640;
-  big.height = 640;
-  big.bits = std::vector<std::uint8_t>(big.byteSize(), 0x81);
+  const scribant::rsc::Image big = fullSizePicture();
   dir.write("big.png", rc::encodePicture(big));
   std::string source;
   for (int f = 1; f <= 2; ++f) {

@@ -119,11 +119,16 @@ class PictureDirectory {
     const std::filesystem::path path = std::filesystem::path(dir_) / name;
     const std::vector<std::uint8_t> bytes = encodePicture(image);
     std::string why;
-    if (!writeFile(path.string(), bytes, why)) {
-      failure_ = "cannot write '" + path.string() + "': " + why;
-      return std::nullopt;
+    // A FIFO or a device of that name would be replaced by the picture: refused.
+    if (const auto fault = notWritable(path.string())) {
+      why = *fault;
+    } else if (writeFile(path.string(), bytes, why)) {
+      return path.string();
     }
-    return path.string();
+    if (!failure_) {
+      failure_ = "cannot write '" + path.string() + "': " + why;
+    }
+    return std::nullopt;
   }
   // The first picture that could not be written, if any.
   const std::optional<std::string>& failure() const { return failure_; }
