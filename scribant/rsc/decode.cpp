@@ -153,8 +153,7 @@ class BlockDecoder {
     const std::uint16_t count = header.u16("the resource count");
     // From 1.2 on the header ends with the checksum.
     const bool checked = info_.minor >= format::kChecksumSince;
-    const std::size_t ownHeaderSize =
-        checked ? format::kHeaderSize : format::kHeaderSizeBefore12;
+    const std::size_t ownHeaderSize = checked ? format::kHeaderSize : format::kHeaderSizeBefore12;
     if (headerSize < ownHeaderSize || headerSize > block_.size()) {
       header.fail(12, "a header size of " + std::to_string(headerSize) +
                           " bytes is impossible (version " + std::to_string(info_.major) + "." +

@@ -202,8 +202,7 @@ class SharedPictures {
   static std::size_t hashOf(const Image& image) {
     const std::string_view bytes(reinterpret_cast<const char*>(image.bits.data()),
                                  image.bits.size());
-    return std::hash<std::string_view>{}(bytes) ^ (std::size_t{image.width} << 16) ^
-           image.height;
+    return std::hash<std::string_view>{}(bytes) ^ (std::size_t{image.width} << 16) ^ image.height;
   }
 
   std::optional<std::size_t> find(const Image& image) const {
@@ -464,8 +463,9 @@ std::vector<std::uint8_t> encode(const ResourceFile& file) {
     put(format::kKindCanvas, c.id, [&] { canvasResource(w, c); });
   }
   for (std::size_t i = 0; i < pictures.shared().size(); ++i) {
-    put(format::kKindPicture, static_cast<std::uint16_t>(i + 1),
-        [&] { image(w, *pictures.shared()[i], describePicture(static_cast<std::uint16_t>(i + 1))); });
+    put(format::kKindPicture, static_cast<std::uint16_t>(i + 1), [&] {
+      image(w, *pictures.shared()[i], describePicture(static_cast<std::uint16_t>(i + 1)));
+    });
   }
   w.patch32(8, static_cast<std::uint32_t>(w.size()));
   w.patch32(format::kChecksumAt, blockChecksum(w.bytes()));

@@ -21,9 +21,9 @@ inline constexpr std::size_t kHeaderSize = 20;
 inline constexpr std::size_t kHeaderSizeBefore12 = 16;
 inline constexpr std::uint16_t kChecksumSince = 2;  // the first minor version with a checksum
 inline constexpr std::size_t kChecksumAt = 16;      // of the header's checksum field
-inline constexpr std::size_t kEntrySize = 12;    // kind, ID, offset, size
-inline constexpr std::size_t kItemHeader = 6;    // a form item's kind and size
-inline constexpr std::size_t kTrailerSize = 16;  // block offset, block size, magic
+inline constexpr std::size_t kEntrySize = 12;       // kind, ID, offset, size
+inline constexpr std::size_t kItemHeader = 6;       // a form item's kind and size
+inline constexpr std::size_t kTrailerSize = 16;     // block offset, block size, magic
 
 // Kinds of resources in the table.
 inline constexpr std::uint16_t kKindForm = 1;

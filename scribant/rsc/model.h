@@ -129,8 +129,7 @@ class Pixels {
   // Implicit, as a vector of bytes is: a picture is made from the rows it is given.
   Pixels(std::vector<std::uint8_t> bytes)
       : bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))) {}
-  Pixels(std::initializer_list<std::uint8_t> bytes)
-      : Pixels(std::vector<std::uint8_t>(bytes)) {}
+  Pixels(std::initializer_list<std::uint8_t> bytes) : Pixels(std::vector<std::uint8_t>(bytes)) {}
 
   const std::uint8_t* data() const { return bytes_ ? bytes_->data() : nullptr; }
   std::size_t size() const { return bytes_ ? bytes_->size() : 0; }

@@ -7,7 +7,7 @@
 
 namespace scribant::rsc {
 
-std::string hexId(std::uint32_t id);  // 0x8002
+std::string hexId(std::uint32_t id);              // 0x8002
 std::string hexChecksum(std::uint32_t checksum);  // 0x0A1B2C3D, all eight digits
 std::string describeForm(std::uint16_t id, const std::string& symbol);
 std::string describeStringTable(std::uint16_t id, const std::string& symbol);

@@ -2,11 +2,12 @@
 //
 // Any input: the decoder answers a file or an error that says where, never reading outside the
 // bytes. An input refused only for its checksum is read again with the checksum put right, so
-// that changes to a block of 1.2 or later reach what lies past the check. A file that decodes is stored again and must decode to the same model. Then it is
-// opened in the environment, which loads every form, draws it, looks up every object by index
-// and by ID (one past the end and 0 as well), reads every string table and canvas resource,
-// draws every control and list, takes taps on every object and a few keys through its default
-// form handling, and disposes of the forms again. None of that may fault the machine.
+// that changes to a block of 1.2 or later reach what lies past the check. A file that decodes is
+// stored again and must decode to the same model. Then it is opened in the environment, which loads
+// every form, draws it, looks up every object by index and by ID (one past the end and 0 as well),
+// reads every string table and canvas resource, draws every control and list, takes taps on every
+// object and a few keys through its default form handling, and disposes of the forms again. None of
+// that may fault the machine.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -167,8 +167,7 @@ TEST(Cli, DumpShowsPlainAndAppendedFiles) {
 
   const Outcome appended = run({"--dump", program});
   ASSERT_EQ(appended.status, 0) << appended.err;
-  EXPECT_NE(appended.out.find("appended to a program at offset 9, checksum 0x"),
-            std::string::npos)
+  EXPECT_NE(appended.out.find("appended to a program at offset 9, checksum 0x"), std::string::npos)
       << appended.out;
   EXPECT_EQ(appended.out.substr(appended.out.find("\n\n")),
             plain.out.substr(plain.out.find("\n\n")));
@@ -291,13 +290,15 @@ TEST(Cli, OutputsThatWouldReplaceAFileAreRefusedBeforeAnythingIsWritten) {
     int status;
     std::string line;
   } cases[] = {
-      {{src, "-o", dir / "fifo"}, 1,
+      {{src, "-o", dir / "fifo"},
+       1,
        "latchet-rc: cannot write -o '" + dir / "fifo" +
            "': it is a FIFO, not a regular file, and writing would replace it with one\n"},
       {{src, "-o", dir / "directory"}, 1, "it is a directory, not a regular file"},
       {{src, "-o", dir / "null-link"}, 1, "it is a device, not a regular file"},
       {{src, "--header", dir / "fifo"}, 1, "cannot write --header '"},
-      {{src, "-o", old, "--header", old}, 2,
+      {{src, "-o", old, "--header", old},
+       2,
        "latchet-rc: -o '" + old + "' and --header '" + old +
            "' are the same file: one would overwrite the other\n"},
       {{src, "-o", old, "--depfile", dir / "./old.rsc"}, 2, "are the same file"},
@@ -305,9 +306,11 @@ TEST(Cli, OutputsThatWouldReplaceAFileAreRefusedBeforeAnythingIsWritten) {
       {{src, "-o", old, "--depfile", dir / "soft-link"}, 2, "are the same file"},
       {{src, "-o", dir / "new.rsc", "--depfile", dir / "sub/../new.rsc"}, 2, "are the same file"},
       {{src, "-o", old, "--append", dir / "hard-link"}, 2, "are the same file"},
-      {{dir / "src/pictured.rsrc", "-o", dir / "src/pic.png"}, 2,
+      {{dir / "src/pictured.rsrc", "-o", dir / "src/pic.png"},
+       2,
        "latchet-rc: -o '" + dir / "src/pic.png" + "' is a picture the source reads\n"},
-      {{"--dump", dir / "pictured.rsc", "--images", dir / "pictures"}, 1,
+      {{"--dump", dir / "pictured.rsc", "--images", dir / "pictures"},
+       1,
        "latchet-rc: cannot write '" + dir / "pictures/C.png" + "': it is a FIFO"},
   };
   for (const Case& c : cases) {
@@ -345,8 +348,8 @@ TEST(Cli, EveryFileReadIsCheckedForItsKindAndSizeFirst) {
     std::vector<std::string> args;
     std::string phrase;
   } cases[] = {
-      {{dir / "fifo", "-o", dir / "x.rsc"}, "cannot read '" + dir / "fifo" +
-                                                "': it is a FIFO, not a regular file\n"},
+      {{dir / "fifo", "-o", dir / "x.rsc"},
+       "cannot read '" + dir / "fifo" + "': it is a FIFO, not a regular file\n"},
       {{"/dev/zero", "-o", dir / "x.rsc"}, "cannot read '/dev/zero': it is a device"},
       {{dir / "", "-o", dir / "x.rsc"}, "it is a directory, not a regular file"},
       {{bigSource, "-o", dir / "x.rsc"},

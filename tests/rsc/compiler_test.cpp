@@ -311,11 +311,11 @@ TEST(Compiler, LongWordsAreCutInMessages) {
   for (const Case& c : cases) {
     const rc::Compiled compiled = rc::compile(c.source);
     ASSERT_FALSE(compiled.errors.empty()) << c.message;
-    EXPECT_TRUE(std::any_of(compiled.errors.begin(), compiled.errors.end(),
-                            [&](const rc::Diagnostic& d) {
-                              return d.message.find(c.message) != std::string::npos;
-                            }))
-        << c.message << "\n" << errorsOf(compiled).substr(0, 2000);
+    EXPECT_TRUE(std::any_of(
+        compiled.errors.begin(), compiled.errors.end(),
+        [&](const rc::Diagnostic& d) { return d.message.find(c.message) != std::string::npos; }))
+        << c.message << "\n"
+        << errorsOf(compiled).substr(0, 2000);
     for (const rc::Diagnostic& d : compiled.errors) {
       EXPECT_LT(d.message.size(), 200U) << d.message.substr(0, 200);
     }

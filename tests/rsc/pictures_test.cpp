@@ -489,7 +489,8 @@ TEST(PicturesInTheFormat, ModelsThatCannotBeStoredAreRefused) {
          p.canvas.image = Image{641, 1, Bytes(81)};
        },
        "width and height are 1 to 640"},
-      {"bits that do not match the size", [](Pictured& p) {
+      {"bits that do not match the size",
+       [](Pictured& p) {
          Image& i = p.canvas.image;
          i.bits = Bytes(i.bits.begin(), i.bits.end() - 1);
        },
@@ -537,12 +538,11 @@ TEST(PicturesInTheFormat, APictureShownByManyCanvasesIsStoredOnce) {
     }
     return formBody(formFields(f), out);
   };
-  const Bytes expected =
-      block(1, format::kMinor,
-            {{1, a.id, items(a, {1, 0, 1, 0})},
-             {1, b.id, items(b, {1})},
-             {3, same.id, canvasResourceBody(same)},
-             {4, 1, imageBytes(p)}});
+  const Bytes expected = block(1, format::kMinor,
+                               {{1, a.id, items(a, {1, 0, 1, 0})},
+                                {1, b.id, items(b, {1})},
+                                {3, same.id, canvasResourceBody(same)},
+                                {4, 1, imageBytes(p)}});
   const Bytes stored = encode(file);
   EXPECT_EQ(stored, expected);
 
@@ -604,23 +604,28 @@ TEST(PicturesInTheFormat, DamageToSharedPicturesIsRefusedWithItsOffset) {
   } cases[] = {
       {"no such picture",
        {{1, 1, formBody(formFields(f), {{6, pictureCanvasBody(c, 2)}})}, {4, 1, imageBytes(p)}},
-       kPictureId, "canvas 1 (ID 0x0007): the file has no picture with ID 0x0002"},
+       kPictureId,
+       "canvas 1 (ID 0x0007): the file has no picture with ID 0x0002"},
       {"a picture of ID 0",
        {{1, 1, formBody(formFields(f), {{6, pictureCanvasBody(c, 1)}})}, {4, 0, imageBytes(p)}},
-       kEntry2 + 2, "a resource's ID must not be 0"},
+       kEntry2 + 2,
+       "a resource's ID must not be 0"},
       {"two pictures of one ID",
        {{1, 1, formBody(formFields(f), {{6, pictureCanvasBody(c, 1)}})},
         {4, 1, imageBytes(p)},
         {4, 1, imageBytes(p)}},
-       kEntry2 + 12 + 2, "a second picture with ID 0x0001"},
+       kEntry2 + 12 + 2,
+       "a second picture with ID 0x0001"},
       {"a picture past its end",
        {{1, 1, formBody(formFields(f), {{6, pictureCanvasBody(c, 1)}})},
         {4, 1, Bytes{4, 0, 3, 0, 0x90}}},
-       kPictureEnd, "picture 0x0001: the image of 4 x 3 pixels runs past the end"},
+       kPictureEnd,
+       "picture 0x0001: the image of 4 x 3 pixels runs past the end"},
       {"bytes after a picture canvas",
        {{1, 1, formBody(formFields(f), {{6, pictureCanvasBody(c, 1, {9})}})},
         {4, 1, imageBytes(p)}},
-       kPictureEnd, "1 bytes follow"},
+       kPictureEnd,
+       "1 bytes follow"},
   };
   for (const Case& k : cases) {
     const DecodeResult r = decode(block(1, format::kMinor, k.resources));

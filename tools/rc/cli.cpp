@@ -263,7 +263,9 @@ std::string dependencyRule(const std::string& target, const std::vector<std::str
 std::vector<std::pair<const char*, std::string>> outputsOf(const Options& o) {
   std::vector<std::pair<const char*, std::string>> outputs;
   const std::pair<const char*, const std::optional<std::string>*> named[] = {
-      {"-o", &o.output}, {"--header", &o.header}, {"--depfile", &o.depfile},
+      {"-o", &o.output},
+      {"--header", &o.header},
+      {"--depfile", &o.depfile},
       {"--append", &o.append}};
   for (const auto& [option, path] : named) {
     if (*path) {
@@ -286,8 +288,8 @@ int checkOutputs(const Options& o, std::ostream& err) {
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (sameFile(path, outputs[j].second)) {
-        err << "latchet-rc: " << outputs[j].first << " '" << outputs[j].second << "' and "
-            << option << " '" << path << "' are the same file: one would overwrite the other\n";
+        err << "latchet-rc: " << outputs[j].first << " '" << outputs[j].second << "' and " << option
+            << " '" << path << "' are the same file: one would overwrite the other\n";
         return 2;
       }
     }

@@ -231,8 +231,8 @@ class Parser {
       return std::nullopt;
     }
     if (*value < range.low || *value > range.high) {
-      error(t.at, shown(t.text) + " is out of range for " + what + " (" + std::to_string(range.low) +
-                      " to " + std::to_string(range.high) + ")");
+      error(t.at, shown(t.text) + " is out of range for " + what + " (" +
+                      std::to_string(range.low) + " to " + std::to_string(range.high) + ")");
       return std::nullopt;
     }
     return value;
@@ -749,12 +749,12 @@ class Parser {
         target = &out_.file.canvasResources[found->second];
         c->resourceId = target->id;
       } else if (symbols_.contains(ref.symbol)) {
-        error(ref.at,
-              "'" + shown(ref.symbol) + "' is not a canvas resource (the resource of " + ref.what + ")");
+        error(ref.at, "'" + shown(ref.symbol) + "' is not a canvas resource (the resource of " +
+                          ref.what + ")");
         continue;
       } else {
-        error(ref.at, "no canvas resource '" + shown(ref.symbol) + "' in this source (the resource of " +
-                          ref.what + ")");
+        error(ref.at, "no canvas resource '" + shown(ref.symbol) +
+                          "' in this source (the resource of " + ref.what + ")");
         continue;
       }
       if (target != nullptr && target->image.width != 0) {

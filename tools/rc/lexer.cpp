@@ -29,8 +29,7 @@ int hexDigit(char c) {
 
 class Lexer {
  public:
-  Lexer(std::string_view source, ErrorList& errors)
-      : source_(source), errors_(errors) {}
+  Lexer(std::string_view source, ErrorList& errors) : source_(source), errors_(errors) {}
 
   std::vector<Token> run() {
     std::vector<Token> tokens;
@@ -132,7 +131,7 @@ class Lexer {
         // The line ends inside the string: reported above on the next turn.
       } else {
         errors_.add({escape, "unknown escape '\\" + printable(std::string_view(&e, 1)) +
-                                       "' (use \\\" \\\\ \\n \\t or \\xHH)"});
+                                 "' (use \\\" \\\\ \\n \\t or \\xHH)"});
         advance();
       }
     }
@@ -185,8 +184,7 @@ std::string shown(std::string_view word) {
   if (word.size() <= kShownBytes) {
     return printable(word);
   }
-  return printable(word.substr(0, kShownBytes)) + "... (" + std::to_string(word.size()) +
-         " bytes)";
+  return printable(word.substr(0, kShownBytes)) + "... (" + std::to_string(word.size()) + " bytes)";
 }
 
 }  // namespace rc
