@@ -167,7 +167,8 @@ void image(ByteWriter& w, const Image& i, const std::string& where) {
 // canvas that shows each.
 class SharedPictures {
  public:
-  explicit SharedPictures(const ResourceFile& file) {
+  // room: how many resources the file's table has room for beside its others.
+  SharedPictures(const ResourceFile& file, std::size_t room) {
     for (const Form& f : file.forms) {
       for (const Canvas& c : f.canvases) {
         if (c.resourceId == 0) {
@@ -182,8 +183,8 @@ class SharedPictures {
       if (uses_[i] < 2) {
         continue;
       }
-      if (shared_.size() == kMaxCount) {
-        break;  // the rest are stored with each canvas: a file holds at most 65535 resources
+      if (shared_.size() == room) {
+        break;  // the rest are stored with each canvas: the table is full
       }
       ids_[i] = next++;
       shared_.push_back(pictures_[i]);
@@ -413,9 +414,10 @@ std::vector<std::uint8_t> encode(const ResourceFile& file) {
   checkIds(file.forms, "form");
   checkIds(file.stringTables, "string table");
   checkIds(file.canvasResources, "canvas resource");
-  const SharedPictures pictures(file);
-  const std::size_t count = file.forms.size() + file.stringTables.size() +
-                            file.canvasResources.size() + pictures.shared().size();
+  const std::size_t others =
+      file.forms.size() + file.stringTables.size() + file.canvasResources.size();
+  const SharedPictures pictures(file, others < kMaxCount ? kMaxCount - others : 0);
+  const std::size_t count = others + pictures.shared().size();
   if (count > kMaxCount) {
     throw FormatError(std::to_string(count) + " resources; a file holds at most 65535");
   }

@@ -584,6 +584,28 @@ TEST(PicturesInTheFormat, TwentyThousandCanvasesOfOnePictureTakeItsBytesOnce) {
   }
 }
 
+// The table holds at most 65535 resources: pictures past the room left in it stay in each
+// canvas that shows them.
+TEST(PicturesInTheFormat, PicturesPastAFullTableStayInTheirCanvases) {
+  const Image p = imageOf({"#."});
+  const Image q = imageOf({".#"});
+  ResourceFile file;
+  Form f;
+  f.id = 1;
+  f.canvases = {Canvas{1, "", {0, 0, 2, 1}, 0, p}, Canvas{2, "", {0, 0, 2, 1}, 0, p},
+                Canvas{3, "", {0, 0, 2, 1}, 0, q}, Canvas{4, "", {0, 0, 2, 1}, 0, q}};
+  file.forms = {f};
+  for (std::uint16_t i = 1; i <= 65533; ++i) {
+    file.stringTables.push_back(StringTable{i, "", {}});
+  }
+  const Bytes stored = encode(file);
+  EXPECT_EQ(stored[14] | stored[15] << 8, 65535);  // the table is full: one picture in it
+  const DecodeResult r = decode(stored);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r.block().pictures, 1U);
+  EXPECT_EQ(r.file(), file);
+}
+
 TEST(PicturesInTheFormat, DamageToSharedPicturesIsRefusedWithItsOffset) {
   const Image p = imageOf({"#..#", ".##."});
   const Canvas c{7, "C", {0, 0, 4, 2}, 0, {}};
