@@ -1,6 +1,7 @@
 #include "scribant/rsc/decode.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "scribant/rsc/appended.h"
+#include "scribant/rsc/checksum.h"
 #include "scribant/rsc/format.h"
 #include "scribant/rsc/names.h"
 
@@ -149,13 +151,20 @@ class BlockDecoder {
     }
     const std::uint16_t headerSize = header.u16("the header size");
     const std::uint16_t count = header.u16("the resource count");
-    if (headerSize < format::kHeaderSize || headerSize > block_.size()) {
-      header.fail(12, "a header size of " + std::to_string(headerSize) + " bytes is impossible");
+    // From 1.2 on the header ends with the checksum.
+    const bool checked = info_.minor >= format::kChecksumSince;
+    const std::size_t ownHeaderSize = checked ? format::kHeaderSize : format::kHeaderSizeBefore12;
+    if (headerSize < ownHeaderSize || headerSize > block_.size()) {
+      header.fail(12, "a header size of " + std::to_string(headerSize) +
+                          " bytes is impossible (version " + std::to_string(info_.major) + "." +
+                          std::to_string(info_.minor) + ": at least " +
+                          std::to_string(ownHeaderSize) + ")");
     }
-    if (headerSize > format::kHeaderSize && !newer_) {
+    if (headerSize > ownHeaderSize && !newer_) {
       header.fail(12, "a header size of " + std::to_string(headerSize) +
                           " bytes is larger than this version writes");
     }
+    const std::uint32_t checksum = checked ? header.u32("the checksum") : 0;
     const std::size_t tableEnd = headerSize + std::size_t{count} * format::kEntrySize;
     if (tableEnd > block_.size()) {
       header.fail(14, "the table of " + std::to_string(count) +
@@ -163,6 +172,17 @@ class BlockDecoder {
     }
 
     std::vector<Entry> entries = table(headerSize, count, tableEnd);
+    // The pictures first: the canvases that show them name them wherever they lie.
+    for (const Entry& e : entries) {
+      if (e.kind == format::kKindPicture) {
+        Reader r(block_, e.offset, e.offset + e.size, describePicture(e.id));
+        if (!pictures_.emplace(e.id, image(r)).second) {
+          throw Damage{e.at + 2, "a second picture with ID " + hexId(e.id)};
+        }
+        r.finish(newer_);
+        ++info_.pictures;
+      }
+    }
     std::set<std::uint16_t> formIds, tableIds, canvasIds;
     for (const Entry& e : entries) {
       Reader r(block_, e.offset, e.offset + e.size, "");
@@ -182,6 +202,8 @@ class BlockDecoder {
           unique(canvasIds, e, "canvas resource");
           out.canvasResources.push_back(canvasResource(r, e.id));
           break;
+        case format::kKindPicture:
+          break;  // read above
         default:
           if (!newer_) {
             throw Damage{e.at, "resource of unknown kind " + std::to_string(e.kind)};
@@ -189,6 +211,16 @@ class BlockDecoder {
           ++info_.skipped;
           break;
       }
+    }
+    // Checked last, so that damage the structure shows is reported where it lies.
+    if (checked) {
+      const std::uint32_t found = blockChecksum(block_);
+      if (found != checksum) {
+        throw Damage{format::kChecksumAt, "the checksum says " + hexChecksum(checksum) +
+                                              ", but the block's contents give " +
+                                              hexChecksum(found)};
+      }
+      info_.checksum = checksum;
     }
     return std::nullopt;
   }
@@ -215,7 +247,7 @@ class BlockDecoder {
                              std::to_string(e.offset) + " run past the end of the block");
       }
       if (e.id == 0 && (e.kind == format::kKindForm || e.kind == format::kKindStringTable ||
-                        e.kind == format::kKindCanvas)) {
+                        e.kind == format::kKindCanvas || e.kind == format::kKindPicture)) {
         r.fail(e.at + 2, what + "a resource's ID must not be 0");
       }
       entries.push_back(e);
@@ -295,6 +327,9 @@ class BlockDecoder {
       } else if (kind == format::kItemCanvas) {
         item.setContext(r.context() + ", canvas " + std::to_string(f.canvases.size() + 1));
         f.canvases.push_back(canvas(item, canvasIds));
+      } else if (kind == format::kItemPictureCanvas) {
+        item.setContext(r.context() + ", canvas " + std::to_string(f.canvases.size() + 1));
+        f.canvases.push_back(pictureCanvas(item, canvasIds));
       } else if (newer_) {
         ++info_.skipped;
       } else {
@@ -487,6 +522,24 @@ class BlockDecoder {
     return c;
   }
 
+  // A canvas of its own picture that other canvases show too: the picture is the file's, and
+  // the canvas shares its bytes.
+  Canvas pictureCanvas(Reader& r, std::set<std::uint16_t>& ids) {
+    Canvas c;
+    c.id = itemId(r, ids, "canvas");
+    c.rect = r.rect();
+    const std::size_t pictureAt = r.pos();
+    const std::uint16_t picture = r.u16("the picture ID");
+    c.symbol = r.text("the symbol");
+    const auto found = pictures_.find(picture);
+    if (found == pictures_.end()) {
+      r.fail(pictureAt, "the file has no picture with ID " + hexId(picture));
+    }
+    c.image = found->second;
+    r.finish(newer_);
+    return c;
+  }
+
   CanvasResource canvasResource(Reader& r, std::uint16_t id) {
     CanvasResource c;
     c.id = id;
@@ -545,6 +598,7 @@ class BlockDecoder {
   std::span<const std::uint8_t> block_;
   BlockInfo& info_;
   bool newer_ = false;
+  std::map<std::uint16_t, Image> pictures_;  // by ID
 };
 
 }  // namespace
@@ -566,6 +620,25 @@ DecodeResult::DecodeResult(ResourceFile file, BlockInfo block)
 
 DecodeResult::DecodeResult(DecodeError error) : value_(std::move(error)) {}
 
+namespace {
+
+DecodeResult decodeBlock(std::span<const std::uint8_t> block, BlockInfo info) {
+  ResourceFile file;
+  try {
+    BlockDecoder decoder(block, info);
+    if (auto versionError = decoder.run(file)) {
+      return *versionError;
+    }
+  } catch (const Damage& d) {
+    const std::size_t at = info.offset + d.offset;
+    return DecodeError{DecodeErrorKind::Damaged, at,
+                       "offset " + std::to_string(at) + ": " + d.message};
+  }
+  return DecodeResult(std::move(file), info);
+}
+
+}  // namespace
+
 DecodeResult decode(std::span<const std::uint8_t> fileBytes) {
   const auto located = locateBlock(fileBytes);
   if (const auto* error = std::get_if<DecodeError>(&located)) {
@@ -576,18 +649,21 @@ DecodeResult decode(std::span<const std::uint8_t> fileBytes) {
   info.appended = where.appended;
   info.offset = where.offset;
   info.size = where.size;
-  ResourceFile file;
-  try {
-    BlockDecoder decoder(fileBytes.subspan(where.offset, where.size), info);
-    if (auto versionError = decoder.run(file)) {
-      return *versionError;
-    }
-  } catch (const Damage& d) {
-    const std::size_t at = where.offset + d.offset;
-    return DecodeError{DecodeErrorKind::Damaged, at,
-                       "offset " + std::to_string(at) + ": " + d.message};
+  return decodeBlock(fileBytes.subspan(where.offset, where.size), info);
+}
+
+DecodeResult decodeAppended(std::span<const std::uint8_t> block, std::size_t offsetInFile) {
+  if (block.size() < format::kMagic.size() ||
+      !std::equal(format::kMagic.begin(), format::kMagic.end(), block.begin())) {
+    return DecodeError{DecodeErrorKind::Damaged, offsetInFile,
+                       "offset " + std::to_string(offsetInFile) +
+                           ": the block the trailer names does not start with the resource magic"};
   }
-  return DecodeResult(std::move(file), info);
+  BlockInfo info;
+  info.appended = true;
+  info.offset = offsetInFile;
+  info.size = block.size();
+  return decodeBlock(block, info);
 }
 
 }  // namespace scribant::rsc

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -32,6 +33,9 @@ struct BlockInfo {
   std::size_t size = 0;
   std::uint16_t major = 0, minor = 0;
   std::size_t skipped = 0;  // resources and form items of kinds unknown to this reader
+  // The checksum the block carries, found right (since 1.2; none in a file of 1.0 or 1.1).
+  std::optional<std::uint32_t> checksum;
+  std::size_t pictures = 0;  // pictures stored once for the canvases that share them (1.2)
 };
 
 class DecodeResult {
@@ -59,5 +63,10 @@ class DecodeResult {
 
 // The whole file's bytes, plain or with an appended block. Never reads outside them.
 DecodeResult decode(std::span<const std::uint8_t> fileBytes);
+
+// A block read on its own from a program file, where it starts at offsetInFile and a trailer
+// that names it follows it: decoded as decode() decodes the whole file, its errors' offsets
+// counted from the start of the file. (The program before the block need not be read.)
+DecodeResult decodeAppended(std::span<const std::uint8_t> block, std::size_t offsetInFile);
 
 }  // namespace scribant::rsc

@@ -1,11 +1,16 @@
 #include "scribant/rsc/encode.h"
 
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "scribant/rsc/byte_writer.h"
+#include "scribant/rsc/checksum.h"
 #include "scribant/rsc/errors.h"
 #include "scribant/rsc/format.h"
 #include "scribant/rsc/names.h"
@@ -137,7 +142,7 @@ void graphic(ByteWriter& w, const Graphic& g, const std::string& where) {
   text(w, g.text, where, "the text");
 }
 
-void image(ByteWriter& w, const Image& i, const std::string& where) {
+void checkImage(const Image& i, const std::string& where) {
   if (i.width == 0 || i.height == 0 || i.width > kMaxImageSide || i.height > kMaxImageSide) {
     refuse(where, "an image of " + std::to_string(i.width) + " x " + std::to_string(i.height) +
                       " pixels; width and height are 1 to " + std::to_string(kMaxImageSide));
@@ -147,10 +152,99 @@ void image(ByteWriter& w, const Image& i, const std::string& where) {
                       std::to_string(i.byteSize()) + " of " + std::to_string(i.width) + " x " +
                       std::to_string(i.height) + " pixels");
   }
+}
+
+void image(ByteWriter& w, const Image& i, const std::string& where) {
+  checkImage(i, where);
   w.u16(i.width);
   w.u16(i.height);
   w.raw(i.bits);
 }
+
+// The pictures that two or more canvases show as their own: each is stored once, as a picture
+// resource, and those canvases name it. Pictures are told apart by their pixels, so that two
+// files of the same picture are stored once too, and numbered from 1 in the order of the first
+// canvas that shows each.
+class SharedPictures {
+ public:
+  // room: how many resources the file's table has room for beside its others.
+  SharedPictures(const ResourceFile& file, std::size_t room) {
+    for (const Form& f : file.forms) {
+      for (const Canvas& c : f.canvases) {
+        if (c.resourceId == 0) {
+          const std::size_t i = indexOf(c.image);
+          ++uses_[i];
+        }
+      }
+    }
+    ids_.assign(pictures_.size(), 0);
+    std::uint16_t next = 1;
+    for (std::size_t i = 0; i < pictures_.size(); ++i) {
+      if (uses_[i] < 2) {
+        continue;
+      }
+      if (shared_.size() == room) {
+        break;  // the rest are stored with each canvas: the table is full
+      }
+      ids_[i] = next++;
+      shared_.push_back(pictures_[i]);
+    }
+  }
+
+  // The ID of the picture resource that holds the canvas's picture, or 0 when it is its own.
+  std::uint16_t idOf(const Image& image) const {
+    const auto found = find(image);
+    return found ? ids_[*found] : 0;
+  }
+  // The pictures stored as resources, by ID from 1.
+  const std::vector<const Image*>& shared() const { return shared_; }
+
+ private:
+  static std::size_t hashOf(const Image& image) {
+    const std::string_view bytes(reinterpret_cast<const char*>(image.bits.data()),
+                                 image.bits.size());
+    return std::hash<std::string_view>{}(bytes) ^ (std::size_t{image.width} << 16) ^ image.height;
+  }
+
+  std::optional<std::size_t> find(const Image& image) const {
+    const auto candidates = byHash_.find(hashOf(image));
+    if (candidates == byHash_.end()) {
+      return std::nullopt;
+    }
+    for (const std::size_t i : candidates->second) {
+      if (*pictures_[i] == image) {
+        return i;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::size_t indexOf(const Image& image) {
+    // Canvases of one picture file share its bytes: they are found without comparing them.
+    const auto known = byBytes_.find(image.bits.data());
+    if (known != byBytes_.end() && *pictures_[known->second] == image) {
+      return known->second;
+    }
+    std::optional<std::size_t> found = find(image);
+    if (!found) {
+      found = pictures_.size();
+      byHash_[hashOf(image)].push_back(*found);
+      pictures_.push_back(&image);
+      uses_.push_back(0);
+    }
+    if (image.bits.data() != nullptr) {
+      byBytes_.emplace(image.bits.data(), *found);
+    }
+    return *found;
+  }
+
+  std::vector<const Image*> pictures_;  // every distinct picture, in the order first shown
+  std::vector<std::size_t> uses_;       // by the canvases, for each of pictures_
+  std::vector<std::uint16_t> ids_;      // the resource ID of each of pictures_, 0 for none
+  std::unordered_map<std::size_t, std::vector<std::size_t>> byHash_;
+  std::unordered_map<const std::uint8_t*, std::size_t> byBytes_;
+  std::vector<const Image*> shared_;
+};
 
 void canvas(ByteWriter& w, const Canvas& c, const std::string& where) {
   w.u16(c.id);
@@ -165,10 +259,20 @@ void canvas(ByteWriter& w, const Canvas& c, const std::string& where) {
   }
 }
 
+// A canvas whose picture is one of the file's pictures (item kind 6).
+void pictureCanvas(ByteWriter& w, const Canvas& c, std::uint16_t picture,
+                   const std::string& where) {
+  checkImage(c.image, where);
+  w.u16(c.id);
+  rect(w, c.rect);
+  w.u16(picture);
+  text(w, c.symbol, where, "the symbol");
+}
+
 // The items of one kind whose IDs need only be nonzero and unique among themselves (graphics,
-// canvases).
-template <class T, class Body>
-void objects(ByteWriter& w, const std::vector<T>& all, std::uint16_t kind, const char* what,
+// canvases). kindOf gives each object's item kind.
+template <class T, class Kind, class Body>
+void objects(ByteWriter& w, const std::vector<T>& all, Kind kindOf, const char* what,
              const std::string& where, Body body) {
   std::set<std::uint16_t> ids;
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -180,11 +284,11 @@ void objects(ByteWriter& w, const std::vector<T>& all, std::uint16_t kind, const
     if (!ids.insert(object.id).second) {
       refuse(at, std::string("the form has another ") + what + " with ID " + hexId(object.id));
     }
-    item(w, kind, at, [&] { body(object, at); });
+    item(w, kindOf(object), at, [&] { body(object, at); });
   }
 }
 
-void form(ByteWriter& w, const Form& f) {
+void form(ByteWriter& w, const Form& f, const SharedPictures& pictures) {
   const std::string where = describeForm(f.id, f.symbol);
   const std::size_t fieldsSizeAt = w.size();
   w.u32(0);
@@ -252,10 +356,25 @@ void form(ByteWriter& w, const Form& f) {
     }
     item(w, format::kItemList, at, [&] { list(w, l, at); });
   }
-  objects(w, f.graphics, format::kItemGraphic, "graphic", where,
-          [&](const Graphic& g, const std::string& at) { graphic(w, g, at); });
-  objects(w, f.canvases, format::kItemCanvas, "canvas", where,
-          [&](const Canvas& c, const std::string& at) { canvas(w, c, at); });
+  objects(
+      w, f.graphics, [](const Graphic&) { return format::kItemGraphic; }, "graphic", where,
+      [&](const Graphic& g, const std::string& at) { graphic(w, g, at); });
+  const auto pictureOf = [&](const Canvas& c) {
+    return c.resourceId == 0 ? pictures.idOf(c.image) : std::uint16_t{0};
+  };
+  objects(
+      w, f.canvases,
+      [&](const Canvas& c) {
+        return pictureOf(c) != 0 ? format::kItemPictureCanvas : format::kItemCanvas;
+      },
+      "canvas", where,
+      [&](const Canvas& c, const std::string& at) {
+        if (const std::uint16_t picture = pictureOf(c); picture != 0) {
+          pictureCanvas(w, c, picture, at);
+        } else {
+          canvas(w, c, at);
+        }
+      });
 }
 
 void stringTable(ByteWriter& w, const StringTable& t) {
@@ -295,8 +414,10 @@ std::vector<std::uint8_t> encode(const ResourceFile& file) {
   checkIds(file.forms, "form");
   checkIds(file.stringTables, "string table");
   checkIds(file.canvasResources, "canvas resource");
-  const std::size_t count =
+  const std::size_t others =
       file.forms.size() + file.stringTables.size() + file.canvasResources.size();
+  const SharedPictures pictures(file, others < kMaxCount ? kMaxCount - others : 0);
+  const std::size_t count = others + pictures.shared().size();
   if (count > kMaxCount) {
     throw FormatError(std::to_string(count) + " resources; a file holds at most 65535");
   }
@@ -308,6 +429,7 @@ std::vector<std::uint8_t> encode(const ResourceFile& file) {
   w.u32(0);  // the block's size, patched below
   w.u16(static_cast<std::uint16_t>(format::kHeaderSize));
   w.u16(static_cast<std::uint16_t>(count));
+  w.u32(0);  // the checksum, patched last
   const std::size_t table = w.size();
   for (std::size_t i = 0; i < count; ++i) {
     for (std::size_t b = 0; b < format::kEntrySize; ++b) {
@@ -334,7 +456,7 @@ std::vector<std::uint8_t> encode(const ResourceFile& file) {
     entry += format::kEntrySize;
   };
   for (const Form& f : file.forms) {
-    put(format::kKindForm, f.id, [&] { form(w, f); });
+    put(format::kKindForm, f.id, [&] { form(w, f, pictures); });
   }
   for (const StringTable& t : file.stringTables) {
     put(format::kKindStringTable, t.id, [&] { stringTable(w, t); });
@@ -342,7 +464,13 @@ std::vector<std::uint8_t> encode(const ResourceFile& file) {
   for (const CanvasResource& c : file.canvasResources) {
     put(format::kKindCanvas, c.id, [&] { canvasResource(w, c); });
   }
+  for (std::size_t i = 0; i < pictures.shared().size(); ++i) {
+    put(format::kKindPicture, static_cast<std::uint16_t>(i + 1), [&] {
+      image(w, *pictures.shared()[i], describePicture(static_cast<std::uint16_t>(i + 1)));
+    });
+  }
   w.patch32(8, static_cast<std::uint32_t>(w.size()));
+  w.patch32(format::kChecksumAt, blockChecksum(w.bytes()));
   return std::move(w.bytes());
 }
 

@@ -3,8 +3,14 @@
 // The binary format that stores it is described in docs/resource-format.md.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace scribant::rsc {
@@ -115,6 +121,35 @@ struct Graphic {
   friend bool operator==(const Graphic&, const Graphic&) = default;
 };
 
+// The bytes of a picture's rows. They never change once made, and copies share them: however
+// many canvases of a file show one picture, it is held once.
+class Pixels {
+ public:
+  Pixels() = default;
+  // Implicit, as a vector of bytes is: a picture is made from the rows it is given.
+  Pixels(std::vector<std::uint8_t> bytes)
+      : bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))) {}
+  Pixels(std::initializer_list<std::uint8_t> bytes) : Pixels(std::vector<std::uint8_t>(bytes)) {}
+
+  const std::uint8_t* data() const { return bytes_ ? bytes_->data() : nullptr; }
+  std::size_t size() const { return bytes_ ? bytes_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const std::uint8_t* begin() const { return data(); }
+  const std::uint8_t* end() const { return bytes_ ? bytes_->data() + bytes_->size() : nullptr; }
+  std::uint8_t operator[](std::size_t i) const { return (*bytes_)[i]; }
+  operator std::span<const std::uint8_t>() const { return {data(), size()}; }
+
+  // Whether both hold the very same bytes, not a copy of them.
+  bool sameAs(const Pixels& other) const { return bytes_ != nullptr && bytes_ == other.bytes_; }
+
+  friend bool operator==(const Pixels& a, const Pixels& b) {
+    return a.bytes_ == b.bytes_ || std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+};
+
 // A picture of 1 bit a pixel: rows of rowBytes() bytes, the top row first, the most significant
 // bit of a byte its leftmost pixel, a set bit ink. Bits past the width in a row's last byte
 // are padding and mean nothing. Width and height are 1 to kMaxImageSide.
@@ -122,7 +157,7 @@ inline constexpr std::uint16_t kMaxImageSide = 640;
 
 struct Image {
   std::uint16_t width = 0, height = 0;
-  std::vector<std::uint8_t> bits;
+  Pixels bits;
   std::size_t rowBytes() const { return (std::size_t{width} + 7) / 8; }
   std::size_t byteSize() const { return rowBytes() * height; }
   bool ink(int x, int y) const {

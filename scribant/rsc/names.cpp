@@ -18,6 +18,16 @@ std::string hexId(std::uint32_t id) {
   return buffer;
 }
 
+std::string hexChecksum(std::uint32_t checksum) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(checksum));
+  return buffer;
+}
+
+std::string describePicture(std::uint16_t id) {
+  return "picture " + hexId(id);
+}
+
 std::string describeForm(std::uint16_t id, const std::string& symbol) {
   return named("form " + hexId(id), symbol);
 }

@@ -7,7 +7,8 @@
 
 namespace scribant::rsc {
 
-std::string hexId(std::uint32_t id);  // 0x8002
+std::string hexId(std::uint32_t id);              // 0x8002
+std::string hexChecksum(std::uint32_t checksum);  // 0x0A1B2C3D, all eight digits
 std::string describeForm(std::uint16_t id, const std::string& symbol);
 std::string describeStringTable(std::uint16_t id, const std::string& symbol);
 // index counts from 0 and is shown counting from 1, as the form's controls are numbered.
@@ -18,5 +19,6 @@ std::string describeList(std::size_t index, std::uint16_t id, const std::string&
 std::string describeItem(const std::string& kind, std::size_t index, std::uint16_t id,
                          const std::string& symbol);
 std::string describeCanvasResource(std::uint16_t id, const std::string& symbol);
+std::string describePicture(std::uint16_t id);  // "picture 0x0001"
 
 }  // namespace scribant::rsc

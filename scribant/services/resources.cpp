@@ -23,9 +23,9 @@ namespace {
 
 constexpr int kLastLibraryError = 37;
 
-// The largest resource file the environment reads, program files with their resources
-// appended included.
-constexpr std::size_t kMaxResourceFileBytes = std::size_t{64} << 20;
+// The largest resource block the environment reads: a plain resource file, or the block
+// appended to a program file, however large the program around it.
+constexpr std::size_t kMaxResourceFileBytes = rsc::format::kMaxBlockBytes;
 
 WORD fromErrno(int error) {
   return error > 0 && error <= kLastLibraryError ? static_cast<WORD>(error) : errors::kFileError;
@@ -89,9 +89,10 @@ std::optional<Block> appendedBlock(int fd, std::size_t fileSize) {
 
 // The whole file, or the error code for why it cannot be read. Only a regular file is read: a
 // directory, a device, a FIFO or a socket is refused without reading from it (opening does not
-// wait for a FIFO's writer), and so is a file larger than kMaxResourceFileBytes. With
-// `appendedAt`, of a program file with resources appended only the block is read, and
-// *appendedAt says where it starts (0 when the file was read whole).
+// wait for a FIFO's writer), and so is a block larger than kMaxResourceFileBytes. With
+// `appendedAt`, of a program file with resources appended only the block is read (the program
+// may be larger than the limit), and *appendedAt says where it starts (0 when the file was read
+// whole).
 WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes,
               std::size_t* appendedAt = nullptr) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -106,22 +107,26 @@ WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes,
     code = fromErrno(EISDIR);
   } else if (!S_ISREG(info.st_mode)) {
     code = errors::kNotRegularFile;
-  } else if (static_cast<std::uintmax_t>(info.st_size) > kMaxResourceFileBytes) {
-    code = fromErrno(EFBIG);
   } else {
     const auto size = static_cast<std::size_t>(info.st_size);
+    std::optional<Block> block;
     if (appendedAt != nullptr) {
       *appendedAt = 0;
-      if (const auto block = appendedBlock(fd, size)) {
-        bytes.resize(block->size);
-        int error = 0;
-        if (readAt(fd, block->offset, block->size, bytes.data(), error)) {
-          *appendedAt = block->offset;
-          ::close(fd);
-          return 0;
-        }
-        bytes.clear();  // it changed meanwhile: read whole
+      block = appendedBlock(fd, size);
+    }
+    if (block && block->size <= kMaxResourceFileBytes) {
+      bytes.resize(block->size);
+      int error = 0;
+      if (readAt(fd, block->offset, block->size, bytes.data(), error)) {
+        *appendedAt = block->offset;
+        ::close(fd);
+        return 0;
       }
+      bytes.clear();  // it changed meanwhile: read whole
+    }
+    if ((block && block->size > kMaxResourceFileBytes) || size > kMaxResourceFileBytes) {
+      ::close(fd);
+      return fromErrno(EFBIG);
     }
     // Read straight into the bytes, sized for the file as it was found, and on to its end
     // should it have grown meanwhile.
@@ -199,19 +204,10 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
     call.writeError(code);
     return;
   }
-  rsc::DecodeResult decoded = rsc::decode(bytes);
-  if (!decoded && appendedAt != 0) {
-    // The block alone does not decode: the whole file again, so that what is said about it
-    // is said of the file.
-    bytes.clear();
-    if (const WORD code = readFile(host.hostPath, bytes); code != 0) {
-      call.note([&] { return "cannot read " + host.hostPath; });
-      call.writeError(code);
-      return;
-    }
-    appendedAt = 0;
-    decoded = rsc::decode(bytes);
-  }
+  // A block read alone is decoded where it lies, so that what is said about it is said of the
+  // file.
+  rsc::DecodeResult decoded =
+      appendedAt != 0 ? rsc::decodeAppended(bytes, appendedAt) : rsc::decode(bytes);
   if (!decoded) {
     const rsc::DecodeError& error = decoded.error();
     call.note([&] { return error.message; });

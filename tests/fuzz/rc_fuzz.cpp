@@ -30,16 +30,17 @@ std::optional<rsc::Image> pictureNamed(const std::string& name, std::string& why
   rsc::Image image;
   image.width = static_cast<std::uint16_t>(1 + name.size() % 23);
   image.height = static_cast<std::uint16_t>(1 + (name.empty() ? 0 : name[0] & 7));
-  image.bits.resize(image.byteSize());
-  for (std::size_t i = 0; i < image.bits.size(); ++i) {
-    image.bits[i] = name.empty() ? 0 : static_cast<std::uint8_t>(name[i % name.size()]);
+  std::vector<std::uint8_t> bits(image.byteSize());
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    bits[i] = name.empty() ? 0 : static_cast<std::uint8_t>(name[i % name.size()]);
   }
   // Padding bits past the width mean nothing: the compiler keeps them clear.
   const unsigned padding = static_cast<unsigned>(image.rowBytes() * 8 - image.width);
   for (std::size_t row = 0; row < image.height; ++row) {
-    image.bits[row * image.rowBytes() + image.rowBytes() - 1] &=
+    bits[row * image.rowBytes() + image.rowBytes() - 1] &=
         static_cast<std::uint8_t>(0xFFU << padding);
   }
+  image.bits = std::move(bits);
   return image;
 }
 

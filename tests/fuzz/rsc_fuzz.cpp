@@ -1,18 +1,25 @@
 // The resource decoder on any bytes, and every lookup the environment does on what it decodes.
 //
 // Any input: the decoder answers a file or an error that says where, never reading outside the
-// bytes. A file that decodes is stored again and must decode to the same model. Then it is
-// opened in the environment, which loads every form, draws it, looks up every object by index
-// and by ID (one past the end and 0 as well), reads every string table and canvas resource,
-// draws every control and list, takes taps on every object and a few keys through its default
-// form handling, and disposes of the forms again. None of that may fault the machine.
+// bytes. An input refused only for its checksum is read again with the checksum put right, so
+// that changes to a block of 1.2 or later reach what lies past the check. A file that decodes is
+// stored again and must decode to the same model. Then it is opened in the environment, which loads
+// every form, draws it, looks up every object by index and by ID (one past the end and 0 as well),
+// reads every string table and canvas resource, draws every control and list, takes taps on every
+// object and a few keys through its default form handling, and disposes of the forms again. None of
+// that may fault the machine.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "scribant/rsc/appended.h"
+#include "scribant/rsc/checksum.h"
 #include "scribant/rsc/decode.h"
 #include "scribant/rsc/encode.h"
 #include "scribant/rsc/errors.h"
@@ -192,15 +199,47 @@ void handleInput(World& w, const rsc::Form& f) {
   }
 }
 
+// The input with its block's checksum put right, when a wrong checksum is all that was found
+// wrong with it.
+std::optional<std::vector<std::uint8_t>> sealed(std::span<const std::uint8_t> input,
+                                                const rsc::DecodeError& error) {
+  if (error.kind != rsc::DecodeErrorKind::Damaged ||
+      error.message.find("the checksum says") == std::string::npos) {
+    return std::nullopt;
+  }
+  const auto located = rsc::locateBlock(input);
+  const auto* where = std::get_if<rsc::BlockLocation>(&located);
+  if (where == nullptr || where->offset + rsc::format::kChecksumAt != error.offset) {
+    fuzz::fault("a checksum refused where the block has none: " + error.message);
+  }
+  std::vector<std::uint8_t> bytes(input.begin(), input.end());
+  const std::uint32_t crc =
+      rsc::blockChecksum(std::span(bytes).subspan(where->offset, where->size));
+  for (std::size_t i = 0; i < 4; ++i) {
+    bytes[error.offset + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const rsc::DecodeResult decoded = rsc::decode({data, size});
+  rsc::DecodeResult decoded = rsc::decode({data, size});
   if (!decoded) {
     if (decoded.error().message.empty() || decoded.error().offset > size) {
       fuzz::fault("a refusal without a message or a place in the file");
     }
-    return 0;
+    const auto again = sealed({data, size}, decoded.error());
+    if (!again) {
+      return 0;
+    }
+    decoded = rsc::decode(*again);
+    if (!decoded) {
+      if (decoded.error().message.find("the checksum says") != std::string::npos) {
+        fuzz::fault("a block put right is still refused for its checksum");
+      }
+      return 0;
+    }
   }
   const rsc::ResourceFile& file = decoded.file();
   // What a newer minor version added is skipped or kept as a number, which this version's

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "scribant/rsc/appended.h"
+#include "scribant/rsc/decode.h"
 #include "scribant/rsc/encode.h"
 #include "scribant/rsc/errors.h"
 #include "tests/rsc/block_builder.h"
@@ -101,16 +102,49 @@ TEST(Appended, TrailersThatNameNoBlockAreDamage) {
   }
 }
 
-// Faults inside an appended block are reported at their offset in the whole file.
+// Faults inside an appended block are reported at their offset in the whole file, whether the
+// whole file is decoded or the block alone, read from where the trailer says it is.
 TEST(Appended, DamageInsideTheBlockIsReportedAtItsFileOffset) {
   const Bytes prog = program();
-  Bytes file = appendTo(prog, encode(small()));
-  put16(file, prog.size() + 16 + 2, 0);  // the string table's ID in the table
-  const DecodeResult r = decode(file);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().offset, prog.size() + 18);
-  EXPECT_NE(r.error().message.find("offset " + std::to_string(prog.size() + 18)), std::string::npos)
-      << r.error().message;
+  const Bytes good = appendTo(prog, encode(small()));
+  const std::size_t table = prog.size() + 20;
+  const std::size_t text = good.size() - 16 - 3;  // "one", the block's last bytes
+  struct Case {
+    const char* name;
+    std::size_t changed;  // a byte changed to 0
+    std::size_t at;       // where the fault is reported
+    const char* phrase;
+  } cases[] = {
+      {"the string table's ID in the table", table + 2, table + 2, "must not be 0"},
+      {"a byte of a string", text, prog.size() + 16, "the checksum says 0x"},
+  };
+  for (const Case& c : cases) {
+    Bytes file = good;
+    file[c.changed] = 0;
+    file[c.changed + 1] = 0;
+    const DecodeResult whole = decode(file);
+    const DecodeResult alone = decodeAppended(
+        std::span(file).subspan(prog.size(), file.size() - 16 - prog.size()), prog.size());
+    for (const DecodeResult* r : {&whole, &alone}) {
+      ASSERT_FALSE(r->ok()) << c.name;
+      EXPECT_EQ(r->error().kind, DecodeErrorKind::Damaged) << c.name;
+      EXPECT_EQ(r->error().offset, c.at) << c.name << ": " << r->error().message;
+      EXPECT_EQ(r->error().message.rfind("offset " + std::to_string(c.at) + ": ", 0), 0U)
+          << r->error().message;
+      EXPECT_NE(r->error().message.find(c.phrase), std::string::npos) << r->error().message;
+    }
+    EXPECT_EQ(whole.error().message, alone.error().message) << c.name;
+  }
+  // Read alone, an undamaged block is what the whole file holds.
+  const DecodeResult alone = decodeAppended(
+      std::span(good).subspan(prog.size(), good.size() - 16 - prog.size()), prog.size());
+  ASSERT_TRUE(alone.ok()) << alone.error().message;
+  EXPECT_EQ(alone.file(), small());
+  EXPECT_TRUE(alone.block().appended);
+  EXPECT_EQ(alone.block().offset, prog.size());
+  const DecodeResult notABlock = decodeAppended(std::span(prog).first(20), 300);
+  ASSERT_FALSE(notABlock.ok());
+  EXPECT_EQ(notABlock.error().offset, 300U) << notABlock.error().message;
 }
 
 TEST(Appended, EveryTruncationOfAnAppendedFileIsRefusedOrIsTheProgram) {

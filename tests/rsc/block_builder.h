@@ -3,6 +3,8 @@
 // writes (newer minor versions, damage).
 #pragma once
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -59,13 +61,37 @@ struct Resource {
   Bytes body;
 };
 
-// Header (with headerExtra after its 16 bytes), table, then the bodies in table order.
+// Whether a block of this version carries a checksum (from 1.2 on).
+inline bool checksummed(std::uint16_t major, std::uint16_t minor) {
+  return major == 1 && minor >= 2;
+}
+
+// The checksum a block of 1.2 or later carries, computed here with zlib's crc32 itself: of
+// every byte but the four at 16 that hold it.
+inline std::uint32_t checksumOf(const Bytes& b) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, b.data(), 16);
+  crc = crc32(crc, b.data() + 20, static_cast<uInt>(b.size() - 20));
+  return static_cast<std::uint32_t>(crc);
+}
+
+// Puts the right checksum into a block of 1.2 or later, after its bytes were changed.
+inline void seal(Bytes& b) {
+  put32(b, 16, checksumOf(b));
+}
+
+// Header (from 1.2 on with the checksum, then headerExtra), table, then the bodies in table
+// order. A block of 1.2 or later is sealed with its checksum.
 inline Bytes block(std::uint16_t major, std::uint16_t minor, const std::vector<Resource>& resources,
                    const Bytes& headerExtra = {}) {
-  const std::size_t headerSize = 16 + headerExtra.size();
+  const bool checked = checksummed(major, minor);
+  const std::size_t headerSize = (checked ? 20 : 16) + headerExtra.size();
   Out o;
   o.u8('L').u8('R').u8('S').u8('C').u16(major).u16(minor).u32(0);
   o.u16(static_cast<std::uint16_t>(headerSize)).u16(static_cast<std::uint16_t>(resources.size()));
+  if (checked) {
+    o.u32(0);
+  }
   o.raw(headerExtra);
   std::size_t offset = headerSize + 12 * resources.size();
   for (const Resource& r : resources) {
@@ -78,6 +104,9 @@ inline Bytes block(std::uint16_t major, std::uint16_t minor, const std::vector<R
   }
   Bytes b = o.bytes();
   put32(b, 8, static_cast<std::uint32_t>(b.size()));
+  if (checked) {
+    seal(b);
+  }
   return b;
 }
 
@@ -128,7 +157,7 @@ inline Bytes graphicBody(const scribant::rsc::Graphic& g, const Bytes& extra = {
 
 inline Bytes imageBytes(const scribant::rsc::Image& i) {
   Out o;
-  o.u16(i.width).u16(i.height).raw(i.bits);
+  o.u16(i.width).u16(i.height).raw(Bytes(i.bits.begin(), i.bits.end()));
   return o.bytes();
 }
 
@@ -139,6 +168,14 @@ inline Bytes canvasBody(const scribant::rsc::Canvas& c, const Bytes& extra = {})
     o.raw(imageBytes(c.image));
   }
   o.raw(extra);
+  return o.bytes();
+}
+
+// A canvas that shows one of the file's pictures (form item kind 6, since 1.2).
+inline Bytes pictureCanvasBody(const scribant::rsc::Canvas& c, std::uint16_t picture,
+                               const Bytes& extra = {}) {
+  Out o;
+  o.u16(c.id).rect(c.rect).u16(picture).text(c.symbol).raw(extra);
   return o.bytes();
 }
 

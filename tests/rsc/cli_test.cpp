@@ -3,7 +3,11 @@
 // bad usage.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "scribant/rsc/appended.h"
@@ -11,6 +15,7 @@
 #include "tests/rsc/temp_dir.h"
 #include "tools/rc/cli.h"
 #include "tools/rc/header.h"
+#include "tools/rc/picture.h"
 
 namespace {
 
@@ -151,7 +156,8 @@ TEST(Cli, DumpShowsPlainAndAppendedFiles) {
 
   const Outcome plain = run({"--dump", dir / "lock.rsc"});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_NE(plain.out.find(", plain\n# 1 form, 0 string tables, 0 canvas resources\n"),
+  EXPECT_NE(plain.out.find(", plain, checksum 0x"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find(" (checked)\n# 1 form, 0 string tables, 0 canvas resources\n"),
             std::string::npos)
       << plain.out;
   EXPECT_NE(plain.out.find("form Latchet_FRM 0x8002 {\n  rect 0 0 640 480\n  title \"Latchet\"\n"),
@@ -161,10 +167,37 @@ TEST(Cli, DumpShowsPlainAndAppendedFiles) {
 
   const Outcome appended = run({"--dump", program});
   ASSERT_EQ(appended.status, 0) << appended.err;
-  EXPECT_NE(appended.out.find("appended to a program at offset 9\n"), std::string::npos)
+  EXPECT_NE(appended.out.find("appended to a program at offset 9, checksum 0x"), std::string::npos)
       << appended.out;
   EXPECT_EQ(appended.out.substr(appended.out.find("\n\n")),
             plain.out.substr(plain.out.find("\n\n")));
+
+  // The checksum is checked: a changed byte of a label is refused as damage.
+  std::string changed = TempDir::read(dir / "lock.rsc");
+  changed[changed.find("Exit")] = 'e';
+  dir.write("changed.rsc", changed);
+  const Outcome damaged = run({"--dump", dir / "changed.rsc"});
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_NE(damaged.err.find(dir / "changed.rsc" +
+                             ": error: damaged resource file: offset 16: the checksum says 0x"),
+            std::string::npos)
+      << damaged.err;
+  EXPECT_EQ(damaged.out, "");
+  // A file of 1.1 has none.
+  std::string old = TempDir::read(dir / "lock.rsc");
+  old.erase(16, 4);
+  old[6] = 1;
+  old[8] = static_cast<char>(old[8] - 4);
+  old[12] = 16;
+  for (std::size_t entry = 16; entry < 16 + 12; entry += 12) {
+    old[entry + 4] = static_cast<char>(old[entry + 4] - 4);
+  }
+  dir.write("old.rsc", old);
+  const Outcome older = run({"--dump", dir / "old.rsc"});
+  ASSERT_EQ(older.status, 0) << older.err;
+  EXPECT_NE(older.out.find("version 1.1, "), std::string::npos) << older.out;
+  EXPECT_NE(older.out.find(", plain, no checksum (before version 1.2)\n"), std::string::npos)
+      << older.out;
 
   const Outcome notOne = run({"--dump", src});
   EXPECT_EQ(notOne.status, 1);
@@ -199,6 +232,234 @@ TEST(Cli, FilesThatCannotBeReadAreReported) {
                        "resource file"),
             std::string::npos)
       << r.err;
+}
+
+// What a file on disk is, to tell whether a refused command left it alone.
+std::string stateOf(const std::string& path) {
+  const fs::file_status st = fs::symlink_status(path);
+  if (fs::is_symlink(st)) {
+    return "a link to " + fs::read_symlink(path).string();
+  }
+  if (fs::is_fifo(st)) {
+    return "a FIFO";
+  }
+  if (fs::is_directory(st)) {
+    return "a directory";
+  }
+  return fs::exists(st) ? "a file holding '" + TempDir::read(path) + "'" : "nothing";
+}
+
+// An output that is not a regular file, or that is the same file as another output or as a
+// picture the source reads, is refused with one line before anything is written: every file
+// stays as it was.
+TEST(Cli, OutputsThatWouldReplaceAFileAreRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  dir.write("src/lock.rsrc", kLock);
+  dir.write("src/pictured.rsrc",
+            "form F 1 { rect 0 0 9 9 canvas C 1 { rect 0 0 9 9 image \"pic.png\" } }\n");
+  scribant::rsc::Image dot;
+  dot.width = 9;
+  dot.height = 9;
+  dot.bits = std::vector<std::uint8_t>(dot.byteSize(), 0);
+  dir.write("src/pic.png", rc::encodePicture(dot));
+  const std::string src = dir / "src/lock.rsrc";
+  const std::string old = dir.write("old.rsc", "old");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir / "directory");
+  fs::create_symlink("/dev/null", dir / "null-link");
+  fs::create_hard_link(old, dir / "hard-link");
+  fs::create_symlink(old, dir / "soft-link");
+  // The dump's pictures go into a directory where a FIFO has the name of one.
+  ASSERT_EQ(run({dir / "src/pictured.rsrc", "-o", dir / "pictured.rsc"}).status, 0);
+  fs::create_directory(dir / "pictures");
+  ASSERT_EQ(::mkfifo((dir / "pictures/C.png").c_str(), 0600), 0);
+  const std::vector<std::string> files{old,
+                                       dir / "fifo",
+                                       dir / "directory",
+                                       dir / "null-link",
+                                       dir / "hard-link",
+                                       dir / "soft-link",
+                                       dir / "src/pic.png",
+                                       dir / "pictures/C.png"};
+  std::map<std::string, std::string> before;
+  for (const std::string& f : files) {
+    before[f] = stateOf(f);
+  }
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string line;
+  } cases[] = {
+      {{src, "-o", dir / "fifo"},
+       1,
+       "latchet-rc: cannot write -o '" + dir / "fifo" +
+           "': it is a FIFO, not a regular file, and writing would replace it with one\n"},
+      {{src, "-o", dir / "directory"}, 1, "it is a directory, not a regular file"},
+      {{src, "-o", dir / "null-link"}, 1, "it is a device, not a regular file"},
+      {{src, "--header", dir / "fifo"}, 1, "cannot write --header '"},
+      {{src, "-o", old, "--header", old},
+       2,
+       "latchet-rc: -o '" + old + "' and --header '" + old +
+           "' are the same file: one would overwrite the other\n"},
+      {{src, "-o", old, "--depfile", dir / "./old.rsc"}, 2, "are the same file"},
+      {{src, "-o", dir / "hard-link", "--header", old}, 2, "are the same file"},
+      {{src, "-o", old, "--depfile", dir / "soft-link"}, 2, "are the same file"},
+      {{src, "-o", dir / "new.rsc", "--depfile", dir / "sub/../new.rsc"}, 2, "are the same file"},
+      {{src, "-o", old, "--append", dir / "hard-link"}, 2, "are the same file"},
+      {{dir / "src/pictured.rsrc", "-o", dir / "src/pic.png"},
+       2,
+       "latchet-rc: -o '" + dir / "src/pic.png" + "' is a picture the source reads\n"},
+      {{"--dump", dir / "pictured.rsc", "--images", dir / "pictures"},
+       1,
+       "latchet-rc: cannot write '" + dir / "pictures/C.png" + "': it is a FIFO"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.line << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    for (const std::string& f : files) {
+      EXPECT_EQ(stateOf(f), before[f]) << c.line;
+    }
+    EXPECT_FALSE(fs::exists(dir / "new.rsc"));
+  }
+}
+
+// Every file latchet-rc reads is a regular file of a size it can use, told before it is read:
+// a FIFO (which would wait for a writer), a device (which may never end) or a directory is
+// refused at once, a file larger than the limit for its kind too.
+TEST(Cli, EveryFileReadIsCheckedForItsKindAndSizeFirst) {
+  TempDir dir;
+  const std::string src = dir.write("lock.rsrc", kLock);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const auto sparse = [&](const std::string& name, std::size_t size, std::string_view start) {
+    const std::string path = dir.write(name, start);
+    fs::resize_file(path, size);  // costs no disk
+    return path;
+  };
+  const std::string bigSource = sparse("big.rsrc", (std::size_t{8} << 20) + 1, "# big\n");
+  const std::string bigPicture = sparse("big.png", (std::size_t{16} << 20) + 1, "\x89PNG");
+  const std::string bigProgram = sparse("big.exe", (std::size_t{1} << 30) + 1, "MZ");
+  const std::string withFifo = dir.write(
+      "fifo.rsrc", "form F 1 { rect 0 0 9 9 canvas C 1 { rect 0 0 9 9 image \"fifo\" } }\n");
+  const std::string withBig = dir.write(
+      "pic.rsrc", "form F 1 { rect 0 0 9 9 canvas C 1 { rect 0 0 9 9 image \"big.png\" } }\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string phrase;
+  } cases[] = {
+      {{dir / "fifo", "-o", dir / "x.rsc"},
+       "cannot read '" + dir / "fifo" + "': it is a FIFO, not a regular file\n"},
+      {{"/dev/zero", "-o", dir / "x.rsc"}, "cannot read '/dev/zero': it is a device"},
+      {{dir / "", "-o", dir / "x.rsc"}, "it is a directory, not a regular file"},
+      {{bigSource, "-o", dir / "x.rsc"},
+       "it is 8388609 bytes; a source is at most 8388608 bytes (8 MiB)\n"},
+      {{withFifo, "-o", dir / "x.rsc"},
+       withFifo + ":1:57: error: the image of canvas 'C': cannot read '" + dir / "fifo" +
+           "': it is a FIFO, not a regular file\n"},
+      {{withBig, "-o", dir / "x.rsc"},
+       "it is 16777217 bytes; a picture is at most 16777216 bytes (16 MiB)\n"},
+      {{src, "--append", "/dev/zero"}, "cannot write --append '/dev/zero': it is a device"},
+      {{src, "--append", bigProgram},
+       "cannot read '" + bigProgram +
+           "': it is 1073741825 bytes; a program is at most 1073741824 bytes (1024 MiB)\n"},
+      {{"--dump", dir / "fifo"}, "it is a FIFO, not a regular file"},
+      {{"--dump", "/dev/zero"}, "it is a device, not a regular file"},
+      {{"--dump", bigProgram}, "a file to dump is at most 1073741824 bytes"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.phrase;
+    EXPECT_NE(r.err.find(c.phrase), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "x.rsc"));
+  }
+}
+
+// The errors are capped as the script player caps its problems: the first 20 in source order,
+// then one line that counts the rest.
+TEST(Cli, TheFirstTwentyErrorsAreShownAndTheRestCounted) {
+  TempDir dir;
+  std::string source;
+  for (int i = 0; i < 25; ++i) {
+    source += "}\n";
+  }
+  const std::string src = dir.write("many.rsrc", source);
+  const Outcome r = run({src, "-o", dir / "x.rsc"});
+  EXPECT_EQ(r.status, 1);
+  std::istringstream lines(r.err);
+  std::vector<std::string> shown;
+  for (std::string line; std::getline(lines, line);) {
+    shown.push_back(line);
+  }
+  ASSERT_EQ(shown.size(), 22U) << r.err;
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(shown[static_cast<std::size_t>(i)],
+              src + ":" + std::to_string(i + 1) + ":1: error: '}' without a matching '{'");
+  }
+  EXPECT_EQ(shown[20], src + ": 5 more errors not shown (25 in all)");
+  EXPECT_EQ(shown[21], "latchet-rc: 25 errors; nothing written");
+}
+
+// A picture as large as a picture may be.
+scribant::rsc::Image fullSizePicture() {
+  scribant::rsc::Image big;
+  big.width = scribant::rsc::kMaxImageSide;
+  big.height = scribant::rsc::kMaxImageSide;
+  big.bits = std::vector<std::uint8_t>(big.byteSize(), 0x81);
+  return big;
+}
+
+// A resource file larger than the environment opens is refused when it is compiled, with its
+// size and the limit: here 1320 canvas resources of one full-size picture (a canvas resource
+// holds its picture itself).
+TEST(Cli, AFileLargerThanTheEnvironmentOpensIsRefused) {
+  TempDir dir;
+  const scribant::rsc::Image big = fullSizePicture();
+  dir.write("big.png", rc::encodePicture(big));
+  std::string source;
+  for (int i = 1; i <= 1320; ++i) {
+    source += "canvas R" + std::to_string(i) + " " + std::to_string(i) + " { image \"big.png\" }\n";
+  }
+  const std::string src = dir.write("many.rsrc", source);
+  const Outcome r = run({src, "-o", dir / "x.rsc"});
+  EXPECT_EQ(r.status, 1);
+  // The header, then for each its entry, its symbol and its picture.
+  std::size_t size = 20;
+  for (int i = 1; i <= 1320; ++i) {
+    size += 12 + 2 + 1 + std::to_string(i).size() + 4 + 640 * 80;
+  }
+  EXPECT_EQ(r.err, src + ": error: the resource file would be " + std::to_string(size) +
+                       " bytes, more than the 67108864 bytes (64 MiB) the environment opens; "
+                       "nothing written\n");
+  EXPECT_FALSE(fs::exists(dir / "x.rsc"));
+}
+
+// Twenty thousand canvases of one picture file: it is read once, stored once, and the file is
+// small.
+TEST(Cli, CanvasesOfOnePictureFileStoreItOnce) {
+  TempDir dir;
+  const scribant::rsc::Image big = fullSizePicture();
+  dir.write("big.png", rc::encodePicture(big));
+  std::string source;
+  for (int f = 1; f <= 2; ++f) {
+    source += "form F" + std::to_string(f) + " " + std::to_string(f) + " {\n  rect 0 0 640 640\n";
+    for (int i = 1; i <= 10000; ++i) {
+      source += "  canvas C" + std::to_string(f) + "_" + std::to_string(i) + " " +
+                std::to_string(i) + " { rect 0 0 640 640 image \"big.png\" }\n";
+    }
+    source += "}\n";
+  }
+  const std::string src = dir.write("many.rsrc", source);
+  const Outcome r = run({src, "-o", dir / "x.rsc", "--depfile", dir / "x.rsc.d"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_LT(fs::file_size(dir / "x.rsc"), std::size_t{1} << 20);
+  const DecodeResult d = decodeFile(dir / "x.rsc");
+  ASSERT_TRUE(d.ok()) << d.error().message;
+  EXPECT_EQ(d.block().pictures, 1U);
+  EXPECT_EQ(d.file().forms.at(1).canvases.at(9999).image, big);
+  // The picture is named once in the dependency rule.
+  const std::string rule = TempDir::read(dir / "x.rsc.d");
+  EXPECT_EQ(rule.find("big.png"), rule.rfind("big.png")) << rule.substr(0, 400);
 }
 
 TEST(Cli, BadUsageExitsWith2) {
@@ -237,7 +498,7 @@ TEST(Cli, HelpAndVersion) {
   }
   const Outcome version = run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "latchet-rc, resource format 1.1\n");
+  EXPECT_EQ(version.out, "latchet-rc, resource format 1.2\n");
 }
 
 }  // namespace

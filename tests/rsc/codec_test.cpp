@@ -30,7 +30,7 @@ TEST(Codec, RichFileSurvivesTheRoundTrip) {
 
 TEST(Codec, EmptyFileSurvivesTheRoundTrip) {
   const auto bytes = encode(ResourceFile{});
-  EXPECT_EQ(bytes.size(), 16U);
+  EXPECT_EQ(bytes.size(), 20U);  // the header alone, with its checksum
   const DecodeResult decoded = decode(bytes);
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
   EXPECT_EQ(decoded.file(), ResourceFile{});

@@ -289,6 +289,56 @@ TEST(Compiler, TextsLongerThanTheFormatHoldsAreRefused) {
   EXPECT_NE(c.errors[0].message.find("65536 bytes long"), std::string::npos);
 }
 
+// A long word (a number, a symbol, a keyword) is cut at 40 bytes in a message, which says how
+// long it was: a message stays one short line.
+TEST(Compiler, LongWordsAreCutInMessages) {
+  const std::string number(1000000, '1');
+  const std::string symbol(100000, 'a');
+  const std::string forty = std::string(40, 'a') + "... (100000 bytes)";
+  struct Case {
+    std::string source;
+    std::string message;
+  } cases[] = {
+      {"form F 1 { rect " + number + " 0 1 1 }",
+       std::string(40, '1') + "... (1000000 bytes) is out of range for the rect's x"},
+      {"form " + symbol + " 1 { }", "form '" + forty + "' has no rect"},
+      {"strings " + symbol + " 1 { } strings " + symbol + " 2 { }",
+       "the symbol '" + forty + "' is already defined (at 1:9)"},
+      {"form F 1 { rect 0 0 1 1 " + symbol + " }", "unknown keyword '" + forty + "' in form 'F'"},
+      {"form F 1 { rect 0 0 1 1 canvas C 1 { rect 0 0 1 1 resource " + symbol + " } }",
+       "no canvas resource '" + forty + "' in this source"},
+  };
+  for (const Case& c : cases) {
+    const rc::Compiled compiled = rc::compile(c.source);
+    ASSERT_FALSE(compiled.errors.empty()) << c.message;
+    EXPECT_TRUE(std::any_of(
+        compiled.errors.begin(), compiled.errors.end(),
+        [&](const rc::Diagnostic& d) { return d.message.find(c.message) != std::string::npos; }))
+        << c.message << "\n"
+        << errorsOf(compiled).substr(0, 2000);
+    for (const rc::Diagnostic& d : compiled.errors) {
+      EXPECT_LT(d.message.size(), 200U) << d.message.substr(0, 200);
+    }
+  }
+}
+
+// However many faults a source has, the first ones are kept in source order and the rest only
+// counted.
+TEST(Compiler, TheFirstErrorsAreKeptAndAllCounted) {
+  std::string source;
+  for (int i = 0; i < 100000; ++i) {
+    source += "}\n";
+  }
+  source += "form F 0 { rect 0 0 1 1 }\n";  // one more, of another kind, at the end
+  const rc::Compiled c = rc::compile(source);
+  EXPECT_FALSE(c.ok());
+  EXPECT_EQ(c.errorCount, 100001U);
+  ASSERT_EQ(c.errors.size(), rc::ErrorList::kKept);
+  for (std::size_t i = 0; i < c.errors.size(); ++i) {
+    EXPECT_EQ(c.errors[i].at, (rc::Location{static_cast<int>(i) + 1, 1}));
+  }
+}
+
 // All faults are reported, in source order, and reading goes on after each.
 TEST(Compiler, EveryFaultIsReported) {
   const rc::Compiled c = rc::compile(

@@ -3,6 +3,7 @@
 // version, whose additions it skips.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <random>
 
@@ -47,8 +48,9 @@ struct Small {
     table = {0x20, "S", {"a", "bc"}};
   }
 
-  // The file with the given parts; the defaults give the file as this version writes it.
-  Bytes make(std::uint16_t minor = format::kMinor) const {
+  // The file with the given parts; the defaults give the file as version 1.1 writes it (1.2
+  // lays it out the same, with a checksum after the header's first 16 bytes).
+  Bytes make(std::uint16_t minor = 1) const {
     std::vector<Item> items;
     for (const Control& c : form.controls) {
       items.push_back({1, controlBody(c, c.id == 0x11 ? controlExtra : Bytes{})});
@@ -72,7 +74,9 @@ struct Small {
   std::vector<Item> extraItems;
   std::vector<Resource> extraResources;
 
-  // Offsets in the file as this version writes it.
+  // Offsets in the file as version 1.1 writes it; from 1.2 on everything after the header is
+  // kChecksum bytes further on.
+  static constexpr std::size_t kChecksum = 4;
   static constexpr std::size_t kEntry1 = 16, kEntry2 = 28;
   static constexpr std::size_t kForm = 40;
   static constexpr std::size_t kFields = kForm + 4;
@@ -117,6 +121,61 @@ TEST(Decode, FilesOfVersion10StillLoad) {
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
   EXPECT_EQ(decoded.block().minor, 0);
   EXPECT_EQ(decoded.file(), small.file());
+}
+
+// From 1.2 on a block carries the checksum of its contents: damage that leaves the structure
+// whole (a rect, a text) is refused all the same, at the checksum, with what it says and what
+// the contents give. Files of 1.0 and 1.1 have none and load as they did.
+TEST(Decode, TheChecksumCatchesDamageTheStructureCannotShow) {
+  using S = Small;
+  constexpr std::size_t kAfter = S::kChecksum;
+  struct Case {
+    const char* name;
+    std::size_t at;  // in a file of 1.1; 4 bytes further on in one of 1.2
+  } cases[] = {
+      {"the form's rect", S::kFields + 1},
+      {"a control's label", S::kControl1End - 1},
+      {"a list's item", S::kListItem1 + 2},
+      {"a string", S::kTable + 2 + 1 + 2 + 2},
+  };
+  const Bytes good = Small().make(format::kMinor);
+  const DecodeResult read = decode(good);
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  ASSERT_TRUE(read.block().checksum.has_value());
+  EXPECT_EQ(*read.block().checksum, checksumOf(good));
+  EXPECT_EQ(read.file(), Small().file());
+  for (const Case& c : cases) {
+    Bytes b = good;
+    b[kAfter + c.at] ^= 0x01;
+    const DecodeResult r = decode(b);
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(r.error().kind, DecodeErrorKind::Damaged) << c.name;
+    EXPECT_EQ(r.error().offset, 16U) << c.name;
+    char expected[96];
+    std::snprintf(expected, sizeof expected,
+                  "offset 16: the checksum says 0x%08X, but the block's contents give 0x%08X",
+                  checksumOf(good), checksumOf(b));
+    EXPECT_EQ(r.error().message, expected) << c.name;
+
+    // The same change in a file of 1.1 goes unseen: it has no checksum.
+    Bytes old = Small().make(1);
+    old[c.at] ^= 0x01;
+    const DecodeResult loaded = decode(old);
+    ASSERT_TRUE(loaded.ok()) << c.name << ": " << loaded.error().message;
+    EXPECT_FALSE(loaded.block().checksum.has_value());
+  }
+  // A wrong checksum is refused as well as wrong contents.
+  Bytes wrong = good;
+  put32(wrong, 16, checksumOf(good) ^ 0x80000000U);
+  ASSERT_FALSE(decode(wrong).ok());
+  EXPECT_EQ(decode(wrong).error().offset, 16U);
+  // A file of 1.2 whose header has no room for the checksum.
+  Bytes short12 = Small().make(1);
+  put16(short12, 6, 2);
+  const DecodeResult cut = decode(short12);
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().offset, 12U) << cut.error().message;
+  EXPECT_TRUE(contains(cut.error().message, "version 1.2: at least 20")) << cut.error().message;
 }
 
 TEST(Decode, FilesThatAreNotResourceFilesAreRecognised) {
@@ -348,9 +407,11 @@ TEST(Decode, NewerMinorVersionsAddWhatThisReaderSkips) {
 
 TEST(Decode, UnknownFlagsOfANewerMinorVersionAreIgnored) {
   Bytes b = Small().make(format::kMinor + 1);
-  put16(b, Small::kFields + 10, 0xFFFE);    // not modal, new bits
-  put16(b, Small::kControl1 + 16, 0xFFF1);  // enabled, not visible, new bits
-  put16(b, Small::kListFlags, 0x8000);      // not visible, a new bit
+  constexpr std::size_t kAfter = Small::kChecksum;
+  put16(b, kAfter + Small::kFields + 10, 0xFFFE);    // not modal, new bits
+  put16(b, kAfter + Small::kControl1 + 16, 0xFFF1);  // enabled, not visible, new bits
+  put16(b, kAfter + Small::kListFlags, 0x8000);      // not visible, a new bit
+  seal(b);
   const DecodeResult r = decode(b);
   ASSERT_TRUE(r.ok()) << r.error().message;
   ResourceFile expected = Small().file();
@@ -401,7 +462,11 @@ TEST(Decode, RandomMutationsAreReadOrRefused) {
       b[position(random)] = static_cast<std::uint8_t>(byte(random));
     }
     if (round % 2 == 0) {
-      put32(b, 8, static_cast<std::uint32_t>(b.size()));  // keep the size right: go deeper
+      // Keep the size and the checksum right: go deeper.
+      put32(b, 8, static_cast<std::uint32_t>(b.size()));
+      if (b[4] == 1 && b[5] == 0 && checksummed(1, static_cast<std::uint16_t>(b[6] | b[7] << 8))) {
+        seal(b);
+      }
     }
     const DecodeResult r = decode(b);
     if (!r.ok()) {

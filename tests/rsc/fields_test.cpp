@@ -121,7 +121,7 @@ TEST(FieldResources, AFieldItemIsStoredAsDocumented) {
   for (const Form& f : file.forms) {
     resources.push_back({1, f.id, formBody(f)});
   }
-  EXPECT_EQ(encode(file), block(1, 1, resources));
+  EXPECT_EQ(encode(file), block(1, format::kMinor, resources));
   // The first field item of the first form, byte by byte: kind 2, its size, then the field.
   const Bytes b = encode(file);
   const Bytes name = fieldBody(file.forms[0].fields[0]);
@@ -135,7 +135,7 @@ TEST(FieldResources, FieldsSurviveEveryRoundTrip) {
   const DecodeResult decoded = decode(encode(file));
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
   EXPECT_EQ(decoded.file(), file);
-  EXPECT_EQ(decoded.block().minor, 1);
+  EXPECT_EQ(decoded.block().minor, format::kMinor);
 
   const std::string dumped = rc::dumpSource(file);
   const rc::Compiled again = rc::compile(dumped);
@@ -342,7 +342,9 @@ TEST(FieldResources, ANewerMinorVersionAddsToFieldsWhatThisReaderSkips) {
   OneField newer;
   newer.extra = {1, 2, 3};
   Bytes b = newer.make(format::kMinor + 1);
-  put16(b, OneField::kBits, 0xF103);  // editable, single line, and bits this reader lacks
+  // editable, single line, and bits this reader lacks; past the checksum of 1.2 and later
+  put16(b, 4 + OneField::kBits, 0xF103);
+  seal(b);
   const DecodeResult r = decode(b);
   ASSERT_TRUE(r.ok()) << r.error().message;
   ResourceFile expected = OneField().file();

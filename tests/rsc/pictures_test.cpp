@@ -41,14 +41,15 @@ Image imageOf(const std::vector<std::string>& rows) {
   Image i;
   i.width = static_cast<std::uint16_t>(rows[0].size());
   i.height = static_cast<std::uint16_t>(rows.size());
-  i.bits.assign(i.byteSize(), 0);
+  std::vector<std::uint8_t> bits(i.byteSize(), 0);
   for (std::size_t y = 0; y < rows.size(); ++y) {
     for (std::size_t x = 0; x < rows[y].size(); ++x) {
       if (rows[y][x] == '#') {
-        i.bits[y * i.rowBytes() + x / 8] |= static_cast<std::uint8_t>(0x80U >> (x % 8));
+        bits[y * i.rowBytes() + x / 8] |= static_cast<std::uint8_t>(0x80U >> (x % 8));
       }
     }
   }
+  i.bits = std::move(bits);
   return i;
 }
 
@@ -343,7 +344,8 @@ struct Pictured {
     canvas = {0x30, "L", imageOf({"##########", "#........#"})};
   }
 
-  Bytes make(std::uint16_t minor = format::kMinor) const {
+  // As version 1.1 lays it out by default (1.2 adds a checksum to the header, 4 bytes).
+  Bytes make(std::uint16_t minor = 1) const {
     std::vector<Item> items{{4, graphicBody(form.graphics[0], graphicExtra)},
                             {5, canvasBody(form.canvases[0], canvasExtra)},
                             {5, canvasBody(form.canvases[1])}};
@@ -370,7 +372,7 @@ struct Pictured {
 
 TEST(PicturesInTheFormat, TheyAreStoredAsDocumentedAndReadBack) {
   const Pictured p;
-  EXPECT_EQ(encode(p.file()), p.make());
+  EXPECT_EQ(encode(p.file()), p.make(format::kMinor));
   const DecodeResult r = decode(p.make());
   ASSERT_TRUE(r.ok()) << r.error().message;
   EXPECT_EQ(r.file(), p.file());
@@ -487,7 +489,11 @@ TEST(PicturesInTheFormat, ModelsThatCannotBeStoredAreRefused) {
          p.canvas.image = Image{641, 1, Bytes(81)};
        },
        "width and height are 1 to 640"},
-      {"bits that do not match the size", [](Pictured& p) { p.canvas.image.bits.pop_back(); },
+      {"bits that do not match the size",
+       [](Pictured& p) {
+         Image& i = p.canvas.image;
+         i.bits = Bytes(i.bits.begin(), i.bits.end() - 1);
+       },
        "the image has 3 bytes, not the 4"},
       {"an image beside a canvas resource",
        [](Pictured& p) { p.form.canvases[1].image = imageOf({"#"}); }, "has no image of its own"},
@@ -502,6 +508,153 @@ TEST(PicturesInTheFormat, ModelsThatCannotBeStoredAreRefused) {
     } catch (const FormatError& e) {
       EXPECT_TRUE(contains(e.what(), c.phrase)) << c.name << ": " << e.what();
     }
+  }
+}
+
+// A picture that several canvases show as their own is stored once, as a picture resource
+// (kind 4) that their items (kind 6) name; a picture shown once stays in its canvas. Pictures
+// are told apart by their pixels, and read back, the canvases share the one copy.
+TEST(PicturesInTheFormat, APictureShownByManyCanvasesIsStoredOnce) {
+  const Image p = imageOf({"#..#", ".##."});
+  const Image q = imageOf({"###"});
+  Form a;
+  a.id = 1;
+  a.symbol = "A";
+  a.canvases = {Canvas{1, "P1", {0, 0, 4, 2}, 0, p}, Canvas{2, "Q", {0, 0, 3, 1}, 0, q},
+                Canvas{3, "P2", {9, 9, 4, 2}, 0, imageOf({"#..#", ".##."})},  // a copy
+                Canvas{4, "R", {0, 0, 9, 9}, 0x30, {}}};
+  Form b;
+  b.id = 2;
+  b.symbol = "B";
+  b.canvases = {Canvas{1, "P3", {1, 1, 4, 2}, 0, p}};
+  const CanvasResource same{0x30, "Same_CVR", p};  // a canvas resource keeps its own
+  const ResourceFile file{{a, b}, {}, {same}};
+
+  const auto items = [](const Form& f, const std::vector<std::uint16_t>& pictures) {
+    std::vector<Item> out;
+    for (std::size_t i = 0; i < f.canvases.size(); ++i) {
+      out.push_back(pictures[i] != 0 ? Item{6, pictureCanvasBody(f.canvases[i], pictures[i])}
+                                     : Item{5, canvasBody(f.canvases[i])});
+    }
+    return formBody(formFields(f), out);
+  };
+  const Bytes expected = block(1, format::kMinor,
+                               {{1, a.id, items(a, {1, 0, 1, 0})},
+                                {1, b.id, items(b, {1})},
+                                {3, same.id, canvasResourceBody(same)},
+                                {4, 1, imageBytes(p)}});
+  const Bytes stored = encode(file);
+  EXPECT_EQ(stored, expected);
+
+  const DecodeResult r = decode(stored);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r.file(), file);
+  EXPECT_EQ(r.block().pictures, 1U);
+  const auto& first = r.file().forms[0].canvases;
+  EXPECT_TRUE(first[0].image.bits.sameAs(first[2].image.bits));
+  EXPECT_TRUE(first[0].image.bits.sameAs(r.file().forms[1].canvases[0].image.bits));
+  EXPECT_FALSE(first[0].image.bits.sameAs(r.file().canvasResources[0].image.bits));
+}
+
+// Twenty thousand canvases of one full-size picture: a file of well under a MiB, not of a GiB,
+// and read back the picture is held once.
+TEST(PicturesInTheFormat, TwentyThousandCanvasesOfOnePictureTakeItsBytesOnce) {
+  Image big;
+  big.width = kMaxImageSide;
+  big.height = kMaxImageSide;
+  big.bits = Bytes(big.byteSize(), 0x5A);
+  ResourceFile file;
+  for (std::uint16_t f = 1; f <= 10; ++f) {
+    Form form;
+    form.id = f;
+    for (std::uint16_t c = 1; c <= 2000; ++c) {
+      form.canvases.push_back(Canvas{c, "", {0, 0, 640, 640}, 0, big});
+    }
+    file.forms.push_back(std::move(form));
+  }
+  const Bytes stored = encode(file);
+  EXPECT_LT(stored.size(), big.byteSize() + 20000 * 32);
+  const DecodeResult r = decode(stored);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r.file(), file);
+  for (const Form& f : r.file().forms) {
+    for (const Canvas& c : f.canvases) {
+      ASSERT_TRUE(c.image.bits.sameAs(r.file().forms[0].canvases[0].image.bits));
+    }
+  }
+}
+
+// The table holds at most 65535 resources: pictures past the room left in it stay in each
+// canvas that shows them.
+TEST(PicturesInTheFormat, PicturesPastAFullTableStayInTheirCanvases) {
+  const Image p = imageOf({"#."});
+  const Image q = imageOf({".#"});
+  ResourceFile file;
+  Form f;
+  f.id = 1;
+  f.canvases = {Canvas{1, "", {0, 0, 2, 1}, 0, p}, Canvas{2, "", {0, 0, 2, 1}, 0, p},
+                Canvas{3, "", {0, 0, 2, 1}, 0, q}, Canvas{4, "", {0, 0, 2, 1}, 0, q}};
+  file.forms = {f};
+  for (std::uint16_t i = 1; i <= 65533; ++i) {
+    file.stringTables.push_back(StringTable{i, "", {}});
+  }
+  const Bytes stored = encode(file);
+  EXPECT_EQ(stored[14] | stored[15] << 8, 65535);  // the table is full: one picture in it
+  const DecodeResult r = decode(stored);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r.block().pictures, 1U);
+  EXPECT_EQ(r.file(), file);
+}
+
+TEST(PicturesInTheFormat, DamageToSharedPicturesIsRefusedWithItsOffset) {
+  const Image p = imageOf({"#..#", ".##."});
+  const Canvas c{7, "C", {0, 0, 4, 2}, 0, {}};
+  Form f;
+  f.id = 1;
+  f.symbol = "F";
+  // The block: header 20, two entries, the form (its fields' size, fields of 16 + "F" + "",
+  // the item count, the item's header), then the canvas's ID, rect, picture ID and "C".
+  constexpr std::size_t kEntry2 = 20 + 12;
+  constexpr std::size_t kItem = 20 + 24 + 4 + 21 + 2 + 6;
+  constexpr std::size_t kPictureId = kItem + 10;
+  constexpr std::size_t kPictureEnd = kItem + 15;
+  struct Case {
+    const char* name;
+    std::vector<Resource> resources;
+    std::size_t offset;
+    const char* phrase;
+  } cases[] = {
+      {"no such picture",
+       {{1, 1, formBody(formFields(f), {{6, pictureCanvasBody(c, 2)}})}, {4, 1, imageBytes(p)}},
+       kPictureId,
+       "canvas 1 (ID 0x0007): the file has no picture with ID 0x0002"},
+      {"a picture of ID 0",
+       {{1, 1, formBody(formFields(f), {{6, pictureCanvasBody(c, 1)}})}, {4, 0, imageBytes(p)}},
+       kEntry2 + 2,
+       "a resource's ID must not be 0"},
+      {"two pictures of one ID",
+       {{1, 1, formBody(formFields(f), {{6, pictureCanvasBody(c, 1)}})},
+        {4, 1, imageBytes(p)},
+        {4, 1, imageBytes(p)}},
+       kEntry2 + 12 + 2,
+       "a second picture with ID 0x0001"},
+      {"a picture past its end",
+       {{1, 1, formBody(formFields(f), {{6, pictureCanvasBody(c, 1)}})},
+        {4, 1, Bytes{4, 0, 3, 0, 0x90}}},
+       kPictureEnd,
+       "picture 0x0001: the image of 4 x 3 pixels runs past the end"},
+      {"bytes after a picture canvas",
+       {{1, 1, formBody(formFields(f), {{6, pictureCanvasBody(c, 1, {9})}})},
+        {4, 1, imageBytes(p)}},
+       kPictureEnd,
+       "1 bytes follow"},
+  };
+  for (const Case& k : cases) {
+    const DecodeResult r = decode(block(1, format::kMinor, k.resources));
+    ASSERT_FALSE(r.ok()) << k.name;
+    EXPECT_EQ(r.error().kind, DecodeErrorKind::Damaged) << k.name;
+    EXPECT_EQ(r.error().offset, k.offset) << k.name << ": " << r.error().message;
+    EXPECT_TRUE(contains(r.error().message, k.phrase)) << k.name << ": " << r.error().message;
   }
 }
 

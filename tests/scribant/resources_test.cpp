@@ -191,6 +191,67 @@ TEST_F(Resources, OnlyARegularFileOfAtMost64MiBIsRead) {
   EXPECT_TRUE(diagnostics.empty());
 }
 
+// The limit of 64 MiB is the block's: a program file larger than that opens with its block
+// appended, and damage in that block is reported; a block larger than that is refused.
+TEST_F(Resources, TheLimitIsTheBlocksNotTheProgramFiles) {
+  constexpr std::size_t kLarge = (std::size_t{64} << 20) + 1;
+  // Appends the bytes, then the trailer of a block of the size at the offset.
+  const auto appendBlock = [](const std::string& path, std::vector<std::uint8_t> bytes,
+                              std::size_t offset, std::size_t size) {
+    for (const std::size_t word : {offset, size}) {
+      for (std::size_t i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+      }
+    }
+    bytes.insert(bytes.end(), {'L', 'R', 'S', 'C', 'T', 'A', 'I', 'L'});
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  };
+  // A program of kLarge bytes (sparse: costs no disk), then the block and its trailer.
+  const auto bigProgram = [&](const std::string& name, const std::vector<std::uint8_t>& block) {
+    const std::string path = dir.write(name, "MZ");
+    std::filesystem::resize_file(path, kLarge);
+    appendBlock(path, block, kLarge, block.size());
+    return path;
+  };
+  std::vector<std::uint8_t> changed = oneForm(0x200, "Large");
+  changed[changed.size() - 1] ^= 0x20;  // the button's label: only the checksum shows it
+  // A block that says it is larger than the limit: the magic, then nothing (sparse).
+  const std::string huge = dir.write("huge.exe", "MZLRSC");
+  std::filesystem::resize_file(huge, 2 + kLarge);
+  appendBlock(huge, {}, 2, kLarge);
+  struct Case {
+    const char* what;
+    std::string path;
+    WORD code;
+    std::string diagnostic;  // how the one line on standard error goes on, or nothing
+  } cases[] = {
+      {"a large program", bigProgram("large.exe", oneForm(0x200, "Large")), 0, ""},
+      {"a large program with a damaged block", bigProgram("damaged.exe", changed),
+       errors::kResourceDamaged,
+       "damaged resource file: offset " + std::to_string(kLarge + 16) + ": the checksum says"},
+      {"a block larger than the limit", huge, EFBIG, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    diagnostics.clear();
+    WORD error = 0xFFFF;
+    const WORD id = open(c.path, &error);
+    EXPECT_EQ(error, c.code);
+    EXPECT_EQ(id != 0, c.code == 0);
+    if (c.diagnostic.empty()) {
+      EXPECT_TRUE(diagnostics.empty()) << diagnostics.front();
+    } else {
+      ASSERT_EQ(diagnostics.size(), 1U);
+      EXPECT_NE(diagnostics[0].find(" refused, " + c.diagnostic), std::string::npos)
+          << diagnostics[0];
+    }
+  }
+  ASSERT_NE(load(0x200), 0);
+  EXPECT_EQ(titleOf(0x200), "Large");
+}
+
 TEST_F(Resources, ADamagedFileIsReportedWithItsDosAndHostPaths) {
   m.dos().drives().map('C', dir.path().string());
   std::vector<std::uint8_t> damaged = oneForm(0x100, "Damaged");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tools/rc/dump.h"
 #include "tools/rc/files.h"
 #include "tools/rc/header.h"
+#include "tools/rc/lexer.h"
 #include "tools/rc/picture.h"
 
 namespace rc {
@@ -107,12 +109,6 @@ Options parse(std::span<const std::string> args) {
   return o;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec) &&
-         !ec;
-}
-
 // Writes the dump's pictures into the directory, each as the PNG of its file name; the source
 // names them by the directory's path as given.
 class PictureDirectory {
@@ -123,11 +119,16 @@ class PictureDirectory {
     const std::filesystem::path path = std::filesystem::path(dir_) / name;
     const std::vector<std::uint8_t> bytes = encodePicture(image);
     std::string why;
-    if (!writeFile(path.string(), bytes, why)) {
-      failure_ = "cannot write '" + path.string() + "': " + why;
-      return std::nullopt;
+    // A FIFO or a device of that name would be replaced by the picture: refused.
+    if (const auto fault = notWritable(path.string())) {
+      why = *fault;
+    } else if (writeFile(path.string(), bytes, why)) {
+      return path.string();
     }
-    return path.string();
+    if (!failure_) {
+      failure_ = "cannot write '" + path.string() + "': " + why;
+    }
+    return std::nullopt;
   }
   // The first picture that could not be written, if any.
   const std::optional<std::string>& failure() const { return failure_; }
@@ -140,7 +141,7 @@ class PictureDirectory {
 int dump(const std::string& path, const std::optional<std::string>& images, std::ostream& out,
          std::ostream& err) {
   std::string why;
-  const auto bytes = readFile(path, why);
+  const auto bytes = readFile(path, kDumpLimit, why);
   if (!bytes) {
     err << "latchet-rc: cannot read '" << path << "': " << why << "\n";
     return 1;
@@ -174,33 +175,64 @@ int dump(const std::string& path, const std::optional<std::string>& images, std:
   return 0;
 }
 
-// The pictures a source names, read relative to the source's directory; every file read is
-// kept for the dependency rule.
+// The pictures a source names, read relative to the source's directory. Each file is read once,
+// however many canvases name it, and its canvases share the one picture; every file read is
+// kept for the dependency rule. Pictures are refused once those read come to more than a
+// resource file can hold.
 class SourceImages {
  public:
   explicit SourceImages(const std::string& source)
       : dir_(std::filesystem::path(source).parent_path()) {}
 
   std::optional<rsc::Image> operator()(const std::string& name, std::string& why) {
-    const std::filesystem::path path = dir_ / name;
-    read_.push_back(path.string());
-    const auto bytes = readFile(path.string(), why);
-    if (!bytes) {
-      why = "cannot read '" + path.string() + "': " + why;
-      return std::nullopt;
+    const std::string path = (dir_ / name).string();
+    auto [it, fresh] = read_.try_emplace(path);
+    if (fresh) {
+      order_.push_back(path);
+      it->second = readPicture(path);
     }
-    std::string fault;
-    auto image = decodePicture(*bytes, rsc::kMaxImageSide, fault);
-    if (!image) {
-      why = "'" + path.string() + "': " + fault;
+    if (!it->second.image) {
+      why = it->second.why;
     }
-    return image;
+    return it->second.image;
   }
-  const std::vector<std::string>& read() const { return read_; }
+  // The files read, in the order first named.
+  const std::vector<std::string>& read() const { return order_; }
 
  private:
+  struct Picture {
+    std::optional<rsc::Image> image;
+    std::string why;
+  };
+
+  Picture readPicture(const std::string& path) {
+    Picture p;
+    if (total_ > rsc::format::kMaxBlockBytes) {
+      p.why = "not read: the pictures before it come to " + std::to_string(total_) +
+              " bytes, more than a resource file holds (" +
+              std::to_string(rsc::format::kMaxBlockBytes) + " bytes)";
+      return p;
+    }
+    std::string why;
+    const auto bytes = readFile(path, kPictureLimit, why);
+    if (!bytes) {
+      p.why = "cannot read '" + shown(path) + "': " + why;
+      return p;
+    }
+    std::string fault;
+    p.image = decodePicture(*bytes, rsc::kMaxImageSide, fault);
+    if (!p.image) {
+      p.why = "'" + shown(path) + "': " + fault;
+    } else {
+      total_ += p.image->bits.size();
+    }
+    return p;
+  }
+
   std::filesystem::path dir_;
-  std::vector<std::string> read_;
+  std::map<std::string, Picture> read_;
+  std::vector<std::string> order_;
+  std::size_t total_ = 0;  // the bytes of the pictures read
 };
 
 // A rule for make and ninja: the target, then every file it was made from, absolute, with the
@@ -227,15 +259,67 @@ std::string dependencyRule(const std::string& target, const std::vector<std::str
   return rule + "\n";
 }
 
-int build(const Options& o, std::ostream& err) {
-  for (const auto* target : {&o.output, &o.header, &o.append, &o.depfile}) {
-    if (*target && sameFile(**target, o.source)) {
-      err << "latchet-rc: '" << **target << "' is the source itself\n";
-      return 2;
+// The outputs a command line names, each with the option that names it.
+std::vector<std::pair<const char*, std::string>> outputsOf(const Options& o) {
+  std::vector<std::pair<const char*, std::string>> outputs;
+  const std::pair<const char*, const std::optional<std::string>*> named[] = {
+      {"-o", &o.output},
+      {"--header", &o.header},
+      {"--depfile", &o.depfile},
+      {"--append", &o.append}};
+  for (const auto& [option, path] : named) {
+    if (*path) {
+      outputs.emplace_back(option, **path);
     }
   }
+  return outputs;
+}
+
+// Refuses, before anything is read or written, an output that is the source or another output
+// (one would overwrite the other) and one that is not a regular file (a device, a FIFO, a
+// directory: writing would put a regular file in its place). The status to end with, or 0.
+int checkOutputs(const Options& o, std::ostream& err) {
+  const auto outputs = outputsOf(o);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const auto& [option, path] = outputs[i];
+    if (sameFile(path, o.source)) {
+      err << "latchet-rc: '" << path << "' is the source itself\n";
+      return 2;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (sameFile(path, outputs[j].second)) {
+        err << "latchet-rc: " << outputs[j].first << " '" << outputs[j].second << "' and " << option
+            << " '" << path << "' are the same file: one would overwrite the other\n";
+        return 2;
+      }
+    }
+    if (const auto why = notWritable(path)) {
+      err << "latchet-rc: cannot write " << option << " '" << path << "': " << *why << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void reportErrors(const std::string& source, const Compiled& compiled, std::ostream& err) {
+  for (const Diagnostic& d : compiled.errors) {
+    err << formatDiagnostic(source, d) << "\n";
+  }
+  const std::size_t count = compiled.errorCount;
+  if (count > compiled.errors.size()) {
+    const std::size_t rest = count - compiled.errors.size();
+    err << source << ": " << rest << " more error" << (rest == 1 ? "" : "s") << " not shown ("
+        << count << " in all)\n";
+  }
+  err << "latchet-rc: " << count << (count == 1 ? " error" : " errors") << "; nothing written\n";
+}
+
+int build(const Options& o, std::ostream& err) {
+  if (const int status = checkOutputs(o, err); status != 0) {
+    return status;
+  }
   std::string why;
-  const auto source = readFile(o.source, why);
+  const auto source = readFile(o.source, kSourceLimit, why);
   if (!source) {
     err << "latchet-rc: cannot read '" << o.source << "': " << why << "\n";
     return 1;
@@ -245,12 +329,16 @@ int build(const Options& o, std::ostream& err) {
       compile(std::string_view(reinterpret_cast<const char*>(source->data()), source->size()),
               [&](const std::string& name, std::string& reason) { return images(name, reason); });
   if (!compiled.ok()) {
-    for (const Diagnostic& d : compiled.errors) {
-      err << formatDiagnostic(o.source, d) << "\n";
-    }
-    err << "latchet-rc: " << compiled.errors.size()
-        << (compiled.errors.size() == 1 ? " error" : " errors") << "; nothing written\n";
+    reportErrors(o.source, compiled, err);
     return 1;
+  }
+  for (const auto& [option, path] : outputsOf(o)) {
+    for (const std::string& picture : images.read()) {
+      if (sameFile(path, picture)) {
+        err << "latchet-rc: " << option << " '" << path << "' is a picture the source reads\n";
+        return 2;
+      }
+    }
   }
 
   // Everything is prepared before the first file is written.
@@ -261,8 +349,14 @@ int build(const Options& o, std::ostream& err) {
     err << o.source << ": error: " << e.what() << "\n";
     return 1;
   }
+  if (block.size() > rsc::format::kMaxBlockBytes) {
+    err << o.source << ": error: the resource file would be " << block.size()
+        << " bytes, more than the " << rsc::format::kMaxBlockBytes << " bytes ("
+        << (rsc::format::kMaxBlockBytes >> 20) << " MiB) the environment opens; nothing written\n";
+    return 1;
+  }
   if (o.append) {
-    const auto bytes = readFile(*o.append, why);
+    const auto bytes = readFile(*o.append, kProgramLimit, why);
     if (!bytes) {
       err << "latchet-rc: cannot read '" << *o.append << "': " << why << "\n";
       return 1;
@@ -274,28 +368,26 @@ int build(const Options& o, std::ostream& err) {
       return 1;
     }
   }
-  // A file whose contents would not change is left alone, so that what depends on it is not
-  // rebuilt.
-  const auto changes = [&](const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::string ignored;
-    const auto existing = readFile(path, ignored);
-    return !existing || !std::equal(existing->begin(), existing->end(), bytes.begin(), bytes.end());
-  };
   const std::string header = o.header ? headerText(compiled.symbols, o.source) : std::string();
   const std::span headerBytes(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
 
+  // A file whose contents would not change is left alone, so that what depends on it is not
+  // rebuilt.
   const auto write = [&](const std::string& path, std::span<const std::uint8_t> bytes,
                          const std::string& keepModeOf) {
+    if (keepModeOf.empty() && holds(path, bytes)) {
+      return true;
+    }
     if (!writeFile(path, bytes, why, keepModeOf)) {
       err << "latchet-rc: cannot write '" << path << "': " << why << "\n";
       return false;
     }
     return true;
   };
-  if (o.output && changes(*o.output, block) && !write(*o.output, block, {})) {
+  if (o.output && !write(*o.output, block, {})) {
     return 1;
   }
-  if (o.header && changes(*o.header, headerBytes) && !write(*o.header, headerBytes, {})) {
+  if (o.header && !write(*o.header, headerBytes, {})) {
     return 1;
   }
   if (o.append && !write(*o.append, program, *o.append)) {
@@ -306,7 +398,7 @@ int build(const Options& o, std::ostream& err) {
     inputs.insert(inputs.end(), images.read().begin(), images.read().end());
     const std::string rule = dependencyRule(o.output ? *o.output : *o.header, inputs);
     const std::span ruleBytes(reinterpret_cast<const std::uint8_t*>(rule.data()), rule.size());
-    if (changes(*o.depfile, ruleBytes) && !write(*o.depfile, ruleBytes, {})) {
+    if (!write(*o.depfile, ruleBytes, {})) {
       return 1;
     }
   }

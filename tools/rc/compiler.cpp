@@ -106,8 +106,8 @@ constexpr std::string_view kAfterControl[] = {"button", "pushbutton", "checkbox"
 
 class Parser {
  public:
-  Parser(std::vector<Token> tokens, Compiled& out, const ImageReader& images)
-      : tokens_(std::move(tokens)), out_(out), images_(images) {}
+  Parser(std::vector<Token> tokens, Compiled& out, ErrorList& errors, const ImageReader& images)
+      : tokens_(std::move(tokens)), out_(out), errors_(errors), images_(images) {}
 
   void run() {
     while (peek().kind != Token::Kind::End) {
@@ -152,7 +152,7 @@ class Parser {
     return t;
   }
 
-  void error(Location at, std::string message) { out_.errors.push_back({at, std::move(message)}); }
+  void error(Location at, std::string message) { errors_.add({at, std::move(message)}); }
   [[noreturn]] void fail(Location at, std::string message) {
     error(at, std::move(message));
     throw Resync{};
@@ -231,8 +231,8 @@ class Parser {
       return std::nullopt;
     }
     if (*value < range.low || *value > range.high) {
-      error(t.at, t.text + " is out of range for " + what + " (" + std::to_string(range.low) +
-                      " to " + std::to_string(range.high) + ")");
+      error(t.at, shown(t.text) + " is out of range for " + what + " (" +
+                      std::to_string(range.low) + " to " + std::to_string(range.high) + ")");
       return std::nullopt;
     }
     return value;
@@ -307,7 +307,7 @@ class Parser {
     }
     const auto [it, inserted] = symbols_.emplace(t.text, t.at);
     if (!inserted) {
-      error(t.at, "the symbol '" + t.text + "' is already defined (at " +
+      error(t.at, "the symbol '" + shown(t.text) + "' is already defined (at " +
                       formatLocation(it->second) + ")");
     }
     return {t.text, t.at};
@@ -347,7 +347,7 @@ class Parser {
     rsc::Form f;
     const Named name = symbol("a form");
     f.symbol = name.name;
-    const std::string what = f.symbol.empty() ? "the form" : "form '" + f.symbol + "'";
+    const std::string what = f.symbol.empty() ? "the form" : "form '" + shown(f.symbol) + "'";
     f.id = id(what, formIds_, "form");
     define(name, f.id);
     std::map<std::string, Location> seen;
@@ -420,7 +420,7 @@ class Parser {
     rsc::Field fld;
     const Named name = symbol("a field");
     fld.symbol = name.name;
-    const std::string what = fld.symbol.empty() ? "the field" : "field '" + fld.symbol + "'";
+    const std::string what = fld.symbol.empty() ? "the field" : "field '" + shown(fld.symbol) + "'";
     const Location idAt = peek().at;
     fld.id = id(what, objects.fields, "field of this form");
     distinct(fld.id, idAt, objects.controls, "control");
@@ -482,7 +482,7 @@ class Parser {
     const Named name = symbol("a " + keyword.text);
     c.symbol = name.name;
     const std::string what =
-        c.symbol.empty() ? "the " + keyword.text : keyword.text + " '" + c.symbol + "'";
+        c.symbol.empty() ? "the " + keyword.text : keyword.text + " '" + shown(c.symbol) + "'";
     const Location idAt = peek().at;
     c.id = id(what, objects.controls, "control of this form");
     distinct(c.id, idAt, objects.fields, "field");
@@ -530,7 +530,7 @@ class Parser {
     rsc::List l;
     const Named name = symbol("a list");
     l.symbol = name.name;
-    const std::string what = l.symbol.empty() ? "the list" : "list '" + l.symbol + "'";
+    const std::string what = l.symbol.empty() ? "the list" : "list '" + shown(l.symbol) + "'";
     const Location idAt = peek().at;
     l.id = id(what, objects.lists, "list of this form");
     distinct(l.id, idAt, objects.controls, "control");
@@ -585,7 +585,7 @@ class Parser {
     rsc::Graphic g;
     const Named name = symbol("a graphic");
     g.symbol = name.name;
-    const std::string what = g.symbol.empty() ? "the graphic" : "graphic '" + g.symbol + "'";
+    const std::string what = g.symbol.empty() ? "the graphic" : "graphic '" + shown(g.symbol) + "'";
     g.id = id(what, ids, "graphic of this form");
     define(name, g.id);
     std::map<std::string, Location> seen;
@@ -660,7 +660,7 @@ class Parser {
     rsc::Canvas c;
     const Named name = symbol("a canvas");
     c.symbol = name.name;
-    const std::string what = c.symbol.empty() ? "the canvas" : "canvas '" + c.symbol + "'";
+    const std::string what = c.symbol.empty() ? "the canvas" : "canvas '" + shown(c.symbol) + "'";
     c.id = id(what, ids, "canvas of this form");
     define(name, c.id);
     std::map<std::string, Location> seen;
@@ -713,7 +713,7 @@ class Parser {
     const Named name = symbol("a canvas");
     c.symbol = name.name;
     const std::string what =
-        c.symbol.empty() ? "the canvas resource" : "canvas resource '" + c.symbol + "'";
+        c.symbol.empty() ? "the canvas resource" : "canvas resource '" + shown(c.symbol) + "'";
     c.id = id(what, canvasResourceIds_, "canvas resource");
     define(name, c.id);
     std::map<std::string, Location> seen;
@@ -749,12 +749,12 @@ class Parser {
         target = &out_.file.canvasResources[found->second];
         c->resourceId = target->id;
       } else if (symbols_.contains(ref.symbol)) {
-        error(ref.at,
-              "'" + ref.symbol + "' is not a canvas resource (the resource of " + ref.what + ")");
+        error(ref.at, "'" + shown(ref.symbol) + "' is not a canvas resource (the resource of " +
+                          ref.what + ")");
         continue;
       } else {
-        error(ref.at, "no canvas resource '" + ref.symbol + "' in this source (the resource of " +
-                          ref.what + ")");
+        error(ref.at, "no canvas resource '" + shown(ref.symbol) +
+                          "' in this source (the resource of " + ref.what + ")");
         continue;
       }
       if (target != nullptr && target->image.width != 0) {
@@ -768,7 +768,7 @@ class Parser {
     const Named name = symbol("a string table");
     t.symbol = name.name;
     const std::string what =
-        t.symbol.empty() ? "the string table" : "string table '" + t.symbol + "'";
+        t.symbol.empty() ? "the string table" : "string table '" + shown(t.symbol) + "'";
     t.id = id(what, tableIds_, "string table");
     define(name, t.id);
     const Token open = next();
@@ -809,6 +809,7 @@ class Parser {
   std::vector<Token> tokens_;
   std::size_t pos_ = 0;
   Compiled& out_;
+  ErrorList& errors_;
   const ImageReader& images_;
   std::map<std::string, Location> symbols_;
   std::map<std::uint16_t, Location> formIds_, tableIds_, canvasResourceIds_;
@@ -820,10 +821,11 @@ class Parser {
 
 Compiled compile(std::string_view source, const ImageReader& images) {
   Compiled out;
-  std::vector<Token> tokens = tokenize(source, out.errors);
-  Parser(std::move(tokens), out, images).run();
-  std::stable_sort(out.errors.begin(), out.errors.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) { return a.at < b.at; });
+  ErrorList errors;
+  std::vector<Token> tokens = tokenize(source, errors);
+  Parser(std::move(tokens), out, errors, images).run();
+  out.errorCount = errors.count();
+  out.errors = std::move(errors).first();
   return out;
 }
 

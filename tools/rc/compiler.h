@@ -23,8 +23,10 @@ struct Symbol {
 struct Compiled {
   scribant::rsc::ResourceFile file;  // meaningful only when ok()
   std::vector<Symbol> symbols;       // in source order
-  std::vector<Diagnostic> errors;    // in source order
-  bool ok() const { return errors.empty(); }
+  // The first ErrorList::kKept errors in source order, and how many there are in all.
+  std::vector<Diagnostic> errors;
+  std::size_t errorCount = 0;
+  bool ok() const { return errorCount == 0; }
 };
 
 // Reads the picture a source names (`image "FILE.png"`, the name as the source writes it): the

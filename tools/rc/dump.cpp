@@ -1,7 +1,9 @@
 #include "tools/rc/dump.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "scribant/rsc/names.h"
 #include "tools/rc/language.h"
@@ -155,13 +157,27 @@ void list(std::string& out, const rsc::List& l) {
 
 // Names the pictures' files: from the symbol when it is a valid one (so that no name taken from
 // the file can lead elsewhere than into the directory they go to), otherwise from the IDs; a
-// name is never given twice.
+// name is never given twice. A picture that canvases share (one the file stores once) is
+// written once, and every canvas that shows it names that file.
 class Pictures {
  public:
   explicit Pictures(const ImageWriter& writer) : writer_(writer) {}
 
   // The `image` line of a picture.
   std::string line(const rsc::Image& image, const std::string& symbol, const std::string& ids) {
+    const auto known = lines_.find(image.bits.data());
+    if (known != lines_.end() && known->second.first == image) {
+      return known->second.second;
+    }
+    std::string text = newLine(image, symbol, ids);
+    if (image.bits.data() != nullptr) {
+      lines_[image.bits.data()] = {image, text};
+    }
+    return text;
+  }
+
+ private:
+  std::string newLine(const rsc::Image& image, const std::string& symbol, const std::string& ids) {
     std::string base = symbolFault(symbol) ? ids : symbol;
     std::string name = base + ".png";
     for (int n = 2; !names_.insert(name).second; ++n) {
@@ -177,9 +193,10 @@ class Pictures {
     return "image " + quoted(name) + "  # " + size + ", not written (--images DIR writes it)";
   }
 
- private:
   const ImageWriter& writer_;
   std::set<std::string> names_;
+  // The line of each picture written, by the bytes it holds.
+  std::map<const std::uint8_t*, std::pair<rsc::Image, std::string>> lines_;
 };
 
 void graphic(std::string& out, const rsc::Graphic& g) {
@@ -275,9 +292,15 @@ std::string dumpText(const rsc::ResourceFile& file, const rsc::BlockInfo& block,
                     std::to_string(block.minor) + ", " + std::to_string(block.size) + " bytes";
   out += block.appended ? ", appended to a program at offset " + std::to_string(block.offset)
                         : std::string(", plain");
+  out += block.checksum ? ", checksum " + rsc::hexChecksum(*block.checksum) + " (checked)"
+                        : std::string(", no checksum (before version 1.2)");
   out += "\n# " + count(file.forms.size(), "form") + ", " +
          count(file.stringTables.size(), "string table") + ", " +
          count(file.canvasResources.size(), "canvas resource");
+  if (block.pictures != 0) {
+    out += "; " + count(block.pictures, "picture") + " stored once for the canvases that share " +
+           (block.pictures == 1 ? "it" : "them");
+  }
   if (block.skipped != 0) {
     out += "; " + std::to_string(block.skipped) +
            " resources or items of kinds unknown to this reader skipped";

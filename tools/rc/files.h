@@ -2,6 +2,7 @@
 // and are renamed into place, so a target is either its old self or complete.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,8 +11,41 @@
 
 namespace rc {
 
-// The file's bytes; nothing, with why set, when it cannot be read.
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string& why);
+// The most latchet-rc reads of each kind of file; a larger one is refused before it is read.
+struct ReadLimit {
+  std::size_t bytes;
+  const char* what;  // "a source", as a message names what is limited
+};
+// A source is text a person writes (the largest of this project is a few KiB); 8 MiB leaves
+// room for string tables far beyond what a form shows, and bounds what the compiler holds of
+// the source's words.
+inline constexpr ReadLimit kSourceLimit{std::size_t{8} << 20, "a source"};
+// A picture is at most 640 x 640 pixels: as a PNG of 16-bit RGBA samples left uncompressed it
+// is 3.3 MB; 16 MiB leaves room for any chunks beside the pixels.
+inline constexpr ReadLimit kPictureLimit{std::size_t{16} << 20, "a picture"};
+// A program is read whole to append to it; the note pad's sanitizer build is 62 MB, and 1 GiB
+// leaves room for any pen application's program file while bounding what is read.
+inline constexpr ReadLimit kProgramLimit{std::size_t{1} << 30, "a program"};
+// A file to dump is a resource file or a program with one appended.
+inline constexpr ReadLimit kDumpLimit{std::size_t{1} << 30, "a file to dump"};
+
+// The file's bytes; nothing, with why set, when it cannot be read. Only a regular file of at
+// most limit.bytes is read: a directory, a FIFO, a device or a socket is refused at once (and
+// opening one does not wait), and a larger file before it is read.
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, ReadLimit limit,
+                                                  std::string& why);
+
+// Whether the file holds exactly these bytes: a regular file of their size whose bytes are
+// the same (only as many bytes as that are read). False when it does not exist.
+bool holds(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Why the path cannot be written as a regular file (it is a directory, a FIFO, a device, a
+// socket, which writing would replace with a regular file), or nothing when it can be tried.
+std::optional<std::string> notWritable(const std::string& path);
+
+// Whether two paths name one file: the same file on disk when both exist (through links, and
+// ./x as x), else the same path once made absolute and normal.
+bool sameFile(const std::string& a, const std::string& b);
 
 // Replaces path with bytes. With keepModeOf, the new file takes that file's permissions (an
 // executable stays executable). Returns false, with why set, when it cannot.

@@ -29,8 +29,7 @@ int hexDigit(char c) {
 
 class Lexer {
  public:
-  Lexer(std::string_view source, std::vector<Diagnostic>& errors)
-      : source_(source), errors_(errors) {}
+  Lexer(std::string_view source, ErrorList& errors) : source_(source), errors_(errors) {}
 
   std::vector<Token> run() {
     std::vector<Token> tokens;
@@ -92,7 +91,7 @@ class Lexer {
     advance();
     while (true) {
       if (pos_ == source_.size() || source_[pos_] == '\n' || source_[pos_] == '\r') {
-        errors_.push_back({start, "unterminated string"});
+        errors_.add({start, "unterminated string"});
         return value;
       }
       const char c = source_[pos_];
@@ -122,7 +121,7 @@ class Lexer {
         const int hi = pos_ < source_.size() ? hexDigit(source_[pos_]) : -1;
         const int lo = pos_ + 1 < source_.size() ? hexDigit(source_[pos_ + 1]) : -1;
         if (hi < 0 || lo < 0) {
-          errors_.push_back({escape, "'\\x' must be followed by two hex digits"});
+          errors_.add({escape, "'\\x' must be followed by two hex digits"});
         } else {
           value += static_cast<char>(hi * 16 + lo);
           advance();
@@ -131,29 +130,29 @@ class Lexer {
       } else if (e == '\n' || e == '\r' || pos_ == source_.size()) {
         // The line ends inside the string: reported above on the next turn.
       } else {
-        errors_.push_back({escape, "unknown escape '\\" + printable(std::string_view(&e, 1)) +
-                                       "' (use \\\" \\\\ \\n \\t or \\xHH)"});
+        errors_.add({escape, "unknown escape '\\" + printable(std::string_view(&e, 1)) +
+                                 "' (use \\\" \\\\ \\n \\t or \\xHH)"});
         advance();
       }
     }
   }
 
   std::string_view source_;
-  std::vector<Diagnostic>& errors_;
+  ErrorList& errors_;
   std::size_t pos_ = 0;
   Location here_;
 };
 
 }  // namespace
 
-std::vector<Token> tokenize(std::string_view source, std::vector<Diagnostic>& errors) {
+std::vector<Token> tokenize(std::string_view source, ErrorList& errors) {
   return Lexer(source, errors).run();
 }
 
 std::string describe(const Token& token) {
   switch (token.kind) {
     case Token::Kind::Atom:
-      return "'" + printable(token.text) + "'";
+      return "'" + shown(token.text) + "'";
     case Token::Kind::String:
       return "a string";
     case Token::Kind::Open:
@@ -179,6 +178,13 @@ std::string printable(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string shown(std::string_view word) {
+  if (word.size() <= kShownBytes) {
+    return printable(word);
+  }
+  return printable(word.substr(0, kShownBytes)) + "... (" + std::to_string(word.size()) + " bytes)";
 }
 
 }  // namespace rc

@@ -68,15 +68,16 @@ std::optional<rsc::Image> decodePicture(std::span<const std::uint8_t> bytes, int
   rsc::Image image;
   image.width = static_cast<std::uint16_t>(width);
   image.height = static_cast<std::uint16_t>(height);
-  image.bits.assign(image.byteSize(), 0);
+  std::vector<std::uint8_t> bits(image.byteSize(), 0);
   const std::size_t rowBytes = image.rowBytes();
   for (std::size_t y = 0; y < height; ++y) {
     for (std::size_t x = 0; x < width; ++x) {
       if (isInk(&rgba[(y * width + x) * 4])) {
-        image.bits[y * rowBytes + x / 8] |= static_cast<std::uint8_t>(0x80U >> (x % 8));
+        bits[y * rowBytes + x / 8] |= static_cast<std::uint8_t>(0x80U >> (x % 8));
       }
     }
   }
+  image.bits = std::move(bits);
   return image;
 }
 
@@ -85,7 +86,7 @@ std::vector<std::uint8_t> encodePicture(const rsc::Image& image) {
   out.width = image.width;
   out.height = image.height;
   out.stride = static_cast<int>(image.rowBytes());
-  out.bits = image.bits;
+  out.bits.assign(image.bits.begin(), image.bits.end());
   return device::encodePng(out);
 }
 
