@@ -157,8 +157,11 @@ TEST_F(Resources, RefusesAFileItCannotUseWithTheCodeThatSaysWhy) {
       EXPECT_TRUE(diagnostics.empty()) << diagnostics.front();
     } else {
       ASSERT_EQ(diagnostics.size(), 1U);
-      EXPECT_EQ(diagnostics[0].rfind(
-                    "Scribant: resource file " + c.path + " refused, " + c.diagnostic, 0),
+      // The file by its DOS path, on drive H:, and its host path.
+      const std::string dos = test_support::onHostDrive(m, c.path);
+      EXPECT_EQ(diagnostics[0].rfind("Scribant: resource file " + dos + " (" + dos.substr(2) +
+                                         ") refused, " + c.diagnostic,
+                                     0),
                 0U)
           << diagnostics[0];
     }
