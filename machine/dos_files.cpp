@@ -20,27 +20,7 @@ constexpr int kHostFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 // been reached: a missing file is a file not found. A name that has become a link since it was
 // reached (ELOOP) is a path not found, as a link out of the drive is.
 std::uint16_t openError(int error) {
-  switch (error) {
-    case ENOENT:
-      return dos_error::kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return dos_error::kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      return dos_error::kAccessDenied;
-    case EMFILE:
-    case ENFILE:
-      return dos_error::kTooManyOpenFiles;
-    case ENOMEM:
-      return dos_error::kNoMemory;
-    default:
-      return dos_error::kGeneralFailure;
-  }
+  return dosErrorOf(error, dos_error::kFileNotFound);
 }
 
 // Whether a file's read-only attribute is set: DOS keeps it as an attribute that binds every

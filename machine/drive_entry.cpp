@@ -14,27 +14,6 @@ namespace machine {
 
 namespace {
 
-// The DOS code for a name on the way that could not be looked up.
-std::uint16_t lookupError(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return dos_error::kPathNotFound;
-    case EACCES:
-    case EPERM:
-      return dos_error::kAccessDenied;
-    case EMFILE:
-    case ENFILE:
-      return dos_error::kTooManyOpenFiles;
-    case ENOMEM:
-      return dos_error::kNoMemory;
-    default:
-      return dos_error::kGeneralFailure;
-  }
-}
-
 // The text of the link open (O_PATH) at fd, or nothing when it cannot be read whole.
 std::optional<std::string> linkText(int fd) {
   std::string text(PATH_MAX, '\0');
@@ -77,6 +56,30 @@ class Descent {
 
 }  // namespace
 
+std::uint16_t dosErrorOf(int error, std::uint16_t whenMissing) {
+  switch (error) {
+    case ENOENT:
+      return whenMissing;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return dos_error::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return dos_error::kAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return dos_error::kTooManyOpenFiles;
+    case ENOMEM:
+      return dos_error::kNoMemory;
+    default:
+      return dos_error::kGeneralFailure;
+  }
+}
+
 std::string hostPathUnder(const std::string& root, const std::vector<std::string>& names) {
   std::string host = root;
   for (const std::string& name : names) {
@@ -111,7 +114,7 @@ bool DriveEntry::status(struct stat& info) const {
 Walked walkBeneath(const std::string& root, const DrivePath& path) {
   HostFd rootFd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!rootFd) {
-    return {std::nullopt, lookupError(errno)};
+    return {std::nullopt, dosErrorOf(errno, dos_error::kPathNotFound)};
   }
   Descent descent(std::make_shared<const HostFd>(std::move(rootFd)));
   const auto entry = [&](std::string name) {
@@ -144,11 +147,11 @@ Walked walkBeneath(const std::string& root, const DrivePath& path) {
       if (errno == ENOENT && last) {
         return entry(std::move(name));  // to be created
       }
-      return {std::nullopt, lookupError(errno)};
+      return {std::nullopt, dosErrorOf(errno, dos_error::kPathNotFound)};
     }
     struct stat info {};
     if (::fstat(found.get(), &info) != 0) {
-      return {std::nullopt, lookupError(errno)};
+      return {std::nullopt, dosErrorOf(errno, dos_error::kPathNotFound)};
     }
     if (S_ISLNK(info.st_mode)) {
       const std::optional<std::string> text = linkText(found.get());

@@ -66,6 +66,10 @@ class DriveEntry {
   std::string hostPath_;
 };
 
+// The DOS code for the host's error number: ENOENT is whenMissing (a missing file in a directory
+// that was reached, or a missing directory on the way), ELOOP a path not found.
+std::uint16_t dosErrorOf(int error, std::uint16_t whenMissing);
+
 // A host path made of a drive's directory and names below it, for messages.
 std::string hostPathUnder(const std::string& root, const std::vector<std::string>& names);
 
