@@ -66,7 +66,7 @@ bool writeAll(int fd, const std::string& bytes) {
 }  // namespace
 
 void FileKeeper::beforeWrite(const machine::DriveEntry& file) {
-  const std::string shown = file.path().dos();
+  const std::string shown = file.path().dos() + " (" + file.hostPath() + ")";
   if (originals_.count(file.path()) != 0 || unkept_.count(shown) != 0) {
     return;
   }

@@ -32,7 +32,7 @@ class FileKeeper {
   void restore() const;
 
   // The files written so far, and those that could not be kept (too large, unreadable, not a
-  // regular file), by their DOS paths.
+  // regular file), each by its DOS path and its host path.
   std::size_t written() const { return originals_.size() + unkept_.size(); }
   const std::set<std::string>& unkept() const { return unkept_; }
 

@@ -3,14 +3,17 @@
 // own path is a DOS path on a drive of its directory, and a horde puts back what the program
 // wrote in its drives, and only there.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "gate/services.h"
 #include "machine/program.h"
+#include "simulator/file_keeper.h"
 #include "simulator/options.h"
 #include "simulator/run.h"
 #include "tests/support/linked_drive.h"
@@ -240,6 +243,44 @@ TEST(HordeFiles, OnlyFilesInsideTheDrivesArePutBackAndNothingOutsideChanges) {
   EXPECT_NE(out.str().find("files written: 2, put back"), std::string::npos) << out.str();
   EXPECT_EQ(linked.outside(), outside);
   EXPECT_EQ(linked.inside(), inside);
+}
+
+// The keeper on its own, told of files as DOS reaches them: what it kept is put back with its
+// permissions, what was not there is removed, and what it cannot keep it names.
+TEST(FileKeeper, PutsBackWhatItKeptThroughTheDrive) {
+  TempDir dir;
+  dir.write("c/KEPT.TXT", "kept");
+  const fs::perms kept = fs::perms::owner_read | fs::perms::group_read;
+  fs::permissions(dir.path() / "c/KEPT.TXT", kept);
+  ASSERT_EQ(::mkfifo(dir.file("c/PIPE").c_str(), 0600), 0);
+  machine::DriveMap drives;
+  drives.map('C', dir.file("c"));
+  simulator::FileKeeper keeper;
+  for (const char* path : {"C:\\KEPT.TXT", "C:\\NEW.TXT", "C:\\PIPE", "C:\\KEPT.TXT"}) {
+    const machine::DriveMap::Reached reached = drives.reach(path);
+    ASSERT_TRUE(reached.entry) << path;
+    keeper.beforeWrite(*reached.entry);
+  }
+  EXPECT_EQ(keeper.written(), 3U);
+  EXPECT_EQ(keeper.unkept(), std::set<std::string>{"C:\\PIPE (" + dir.file("c/PIPE") + ")"});
+  // The file is written over with other permissions, and a new one made.
+  fs::permissions(dir.path() / "c/KEPT.TXT", fs::perms::owner_read | fs::perms::owner_write);
+  dir.write("c/KEPT.TXT", "written over");
+  fs::permissions(dir.path() / "c/KEPT.TXT", fs::perms::owner_read);
+  dir.write("c/NEW.TXT", "new");
+  for (int time = 0; time < 2; ++time) {
+    keeper.restore();
+    EXPECT_EQ(TempDir::read(dir.file("c/KEPT.TXT")), "kept");
+    EXPECT_EQ(fs::status(dir.path() / "c/KEPT.TXT").permissions(), kept);
+    EXPECT_FALSE(fs::exists(dir.path() / "c/NEW.TXT"));
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "c/PIPE"));
+  }
+  // A kept name that has become a link meanwhile is not followed when it is put back.
+  dir.write("outside.txt", "outside");
+  fs::remove(dir.path() / "c/KEPT.TXT");
+  fs::create_symlink("../outside.txt", dir.path() / "c/KEPT.TXT");
+  EXPECT_THROW(keeper.restore(), fs::filesystem_error);
+  EXPECT_EQ(TempDir::read(dir.file("outside.txt")), "outside");
 }
 
 }  // namespace
