@@ -184,7 +184,13 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
   // The file is reached beneath its drive's directory, as the program's own files are.
   const machine::DriveMap::Reached reached = call.machine().dos().drives().reach(path);
   if (!reached) {
-    call.note("no such file or directory on the drive, or a path that leads out of it");
+    call.note([&] {
+      std::string why = "not reached on its drive: DOS error " + std::to_string(reached.dosError);
+      if (reached.dosError == machine::dos_error::kPathNotFound) {
+        why += ", path not found (a missing directory or drive, or a path out of its drive)";
+      }
+      return why;
+    });
     call.writeError(static_cast<WORD>(machine::dos_error::errnoOf(reached.dosError)));
     return;
   }
