@@ -35,26 +35,7 @@ bool closeHandle(int handle) {
 }  // namespace
 
 int errnoFromDos(std::uint16_t dosError) {
-  namespace e = machine::dos_error;
-  switch (dosError) {
-    case e::kFileNotFound:
-    case e::kPathNotFound:
-      return ENOENT;
-    case e::kTooManyOpenFiles:
-      return EMFILE;
-    case e::kAccessDenied:
-      return EACCES;
-    case e::kBadHandle:
-      return EBADF;
-    case e::kNoMemory:
-      return ENOMEM;
-    case e::kBadFunction:
-    case e::kBadAccessCode:
-    case e::kSeekError:
-      return EINVAL;
-    default:
-      return EIO;
-  }
+  return machine::dos_error::errnoOf(dosError);
 }
 
 int open(FarPtr<const char> path, int flags, int permission) {

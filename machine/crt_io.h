@@ -5,8 +5,8 @@
 // describes (2 no such file, 13 permission denied, ...).
 //
 // Every file is binary: bytes go in and out unchanged; there is no text mode (O_TEXT) and no
-// O_APPEND, and open refuses flags it does not know. Paths are DOS paths: with a drive letter
-// through the machine's drive map, without one the host's path as it stands.
+// O_APPEND, and open refuses flags it does not know. Paths are DOS paths, through the machine's
+// drive map: with a drive letter on that drive, without one on C:.
 #pragma once
 
 #include <cstdint>

@@ -77,16 +77,17 @@ bool Dos::fileFunction(Machine& m, bool& carry) {
       case 0x3C:    // create the file at DS:DX with the attributes in CX
       case 0x3D: {  // open the file at DS:DX with the access in AL
         const auto path = pathAt(m, FarAddr(r.ds, r.dx));
-        const DriveMap::Resolved host = path ? drives_.resolve(*path) : DriveMap::Resolved{};
-        if (!path || path->empty() || host.hostPath.empty()) {
-          result.error = host.dosError != 0 ? host.dosError : dos_error::kPathNotFound;
+        const DriveMap::Reached reached =
+            path ? drives_.reach(*path)
+                 : DriveMap::Reached{std::nullopt, DosDevice::None, dos_error::kPathNotFound};
+        const std::uint8_t access = function == 0x3C ? 2 : r.al();
+        if (!reached) {
+          result.error = reached.dosError;
+        } else if (reached.device != DosDevice::None) {
+          result = files_.openDevice(reached.device, access);
         } else {
-          if (beforeWrite_ &&
-              (function == 0x3C || (r.al() & 0x07U) == 1 || (r.al() & 0x07U) == 2)) {
-            beforeWrite_(host.hostPath);
-          }
-          result = function == 0x3C ? files_.create(host.hostPath, r.cx)
-                                    : files_.open(host.hostPath, r.al());
+          result = function == 0x3C ? files_.create(*reached.entry, r.cx, beforeWrite_)
+                                    : files_.open(*reached.entry, access, beforeWrite_);
         }
         if (result.error == 0) {
           r.ax = static_cast<std::uint16_t>(result.value);

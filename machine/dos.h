@@ -1,7 +1,8 @@
 // The parts of DOS that the program uses: its interrupt 21h functions 09h (display a string
 // ending in "$"), 3Ch to 42h (create, open, close, read, write and seek files, see
 // dos_files.h), 48h and 49h (allocate and free memory, which the far heap is built on) and 4Ch
-// (end the process with a return code). Paths go through the machine's one drive map.
+// (end the process with a return code). Every path goes through the machine's one drive map,
+// which reaches a file only beneath its drive's directory.
 #pragma once
 
 #include <cstdint>
@@ -47,12 +48,13 @@ class Dos {
   DosFiles& files() { return files_; }
   const DosFiles& files() const { return files_; }
 
-  // Called with the host path before the program creates a file or opens one for writing, so
-  // that a tool can keep what was there and put it back (the horde does, between its runs).
-  // Configuration, like the drive map: install leaves it as it is.
-  void setBeforeWrite(std::function<void(const std::string& hostPath)> hook) {
-    beforeWrite_ = std::move(hook);
-  }
+  // Called with the file, reached beneath its drive, before the program creates it or opens
+  // it for writing, so that a tool can keep what was there and put it back (the horde does,
+  // between its runs). Not called for a device, nor for a file DOS refuses (a directory, a
+  // read-only file opened for writing). Configuration, like the drive map: install leaves it as
+  // it is.
+  using BeforeWrite = DosFiles::BeforeWrite;
+  void setBeforeWrite(BeforeWrite hook) { beforeWrite_ = std::move(hook); }
 
   // For tests: every allocation fails as if memory were full.
   void setOutOfMemory(bool on) { outOfMemory_ = on; }
@@ -65,7 +67,7 @@ class Dos {
   // Functions 3Ch to 42h; false for a function that is not one of them.
   bool fileFunction(Machine& machine, bool& carry);
 
-  std::function<void(const std::string&)> beforeWrite_;
+  BeforeWrite beforeWrite_;
   struct FileFault {
     std::uint8_t function;
     std::uint16_t error;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 
 #include "machine/console.h"
 
@@ -17,37 +16,11 @@ namespace {
 // take() refuses it and clears the flag for the files it keeps.
 constexpr int kHostFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
-// The DOS code for why the host refused to open or create a file.
-std::uint16_t openError(int error, const std::string& hostPath) {
-  switch (error) {
-    case ENOENT: {
-      // DOS tells a missing file in an existing directory from a missing directory.
-      std::filesystem::path parent = std::filesystem::path(hostPath).parent_path();
-      if (parent.empty()) {
-        parent = ".";
-      }
-      struct stat info {};
-      const bool directory = ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-      return directory ? dos_error::kFileNotFound : dos_error::kPathNotFound;
-    }
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return dos_error::kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      return dos_error::kAccessDenied;
-    case EMFILE:
-    case ENFILE:
-      return dos_error::kTooManyOpenFiles;
-    case ENOMEM:
-      return dos_error::kNoMemory;
-    default:
-      return dos_error::kGeneralFailure;
-  }
+// The DOS code for why the host refused to open or create a file in its directory, which has
+// been reached: a missing file is a file not found. A name that has become a link since it was
+// reached (ELOOP) is a path not found, as a link out of the drive is.
+std::uint16_t openError(int error) {
+  return dosErrorOf(error, dos_error::kFileNotFound);
 }
 
 // Whether a file's read-only attribute is set: DOS keeps it as an attribute that binds every
@@ -88,7 +61,7 @@ void DosFiles::reset(Console& console) {
 
 void DosFiles::closeFiles() {
   for (Slot& s : slots_) {
-    if (s.kind == Kind::File) {
+    if (s.opened) {
       release(s);
     }
   }
@@ -97,7 +70,7 @@ void DosFiles::closeFiles() {
 std::size_t DosFiles::openFiles() const {
   std::size_t n = 0;
   for (const Slot& s : slots_) {
-    n += s.kind == Kind::File ? 1 : 0;
+    n += s.opened ? 1 : 0;
   }
   return n;
 }
@@ -126,7 +99,7 @@ DosResult DosFiles::take(std::size_t handle, int fd, std::uint8_t access) {
     ::close(fd);
     return {dos_error::kAccessDenied, 0};
   }
-  slots_[handle] = Slot{Kind::File, fd, access};
+  slots_[handle] = Slot{Kind::File, fd, access, true};
   return {0, static_cast<std::uint32_t>(handle)};
 }
 
@@ -137,12 +110,13 @@ void DosFiles::release(Slot& s) {
   s = Slot{};
 }
 
-DosResult DosFiles::create(const std::string& hostPath, std::uint16_t attributes) {
+DosResult DosFiles::create(const DriveEntry& file, std::uint16_t attributes,
+                           const BeforeWrite& beforeWrite) {
   if ((attributes & (kVolumeLabel | kDirectory)) != 0) {
     return {dos_error::kAccessDenied, 0};
   }
   struct stat info {};
-  const bool exists = ::stat(hostPath.c_str(), &info) == 0;
+  const bool exists = file.status(info);
   if (exists && (notAFile(info) || (S_ISREG(info.st_mode) && readOnly(info)))) {
     return {dos_error::kAccessDenied, 0};
   }
@@ -150,11 +124,13 @@ DosResult DosFiles::create(const std::string& hostPath, std::uint16_t attributes
   if (handle == kHandles) {
     return {dos_error::kTooManyOpenFiles, 0};
   }
+  if (beforeWrite) {
+    beforeWrite(file);
+  }
   const bool makeReadOnly = (attributes & kReadOnly) != 0;
-  const int fd =
-      ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | kHostFlags, makeReadOnly ? 0444 : 0666);
+  const int fd = file.open(O_RDWR | O_CREAT | O_TRUNC | kHostFlags, makeReadOnly ? 0444 : 0666);
   if (fd < 0) {
-    return {openError(errno, hostPath), 0};
+    return {openError(errno), 0};
   }
   if (makeReadOnly && exists && S_ISREG(info.st_mode)) {
     ::fchmod(fd, info.st_mode & 07555);
@@ -162,13 +138,14 @@ DosResult DosFiles::create(const std::string& hostPath, std::uint16_t attributes
   return take(handle, fd, 2);
 }
 
-DosResult DosFiles::open(const std::string& hostPath, std::uint8_t mode) {
+DosResult DosFiles::open(const DriveEntry& file, std::uint8_t mode,
+                         const BeforeWrite& beforeWrite) {
   const std::uint8_t access = mode & 0x07;
   if (access > 2) {
     return {dos_error::kBadAccessCode, 0};
   }
   struct stat info {};
-  if (::stat(hostPath.c_str(), &info) == 0) {
+  if (file.status(info)) {
     if (notAFile(info) || (access != 0 && S_ISREG(info.st_mode) && readOnly(info))) {
       return {dos_error::kAccessDenied, 0};
     }
@@ -177,12 +154,43 @@ DosResult DosFiles::open(const std::string& hostPath, std::uint8_t mode) {
   if (handle == kHandles) {
     return {dos_error::kTooManyOpenFiles, 0};
   }
+  if (access != 0 && beforeWrite) {
+    beforeWrite(file);
+  }
   const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-  const int fd = ::open(hostPath.c_str(), flags | kHostFlags);
+  const int fd = file.open(flags | kHostFlags);
   if (fd < 0) {
-    return {openError(errno, hostPath), 0};
+    return {openError(errno), 0};
   }
   return take(handle, fd, access);
+}
+
+DosResult DosFiles::openDevice(DosDevice device, std::uint8_t mode) {
+  const std::uint8_t access = mode & 0x07;
+  if (access > 2) {
+    return {dos_error::kBadAccessCode, 0};
+  }
+  Kind kind = Kind::Unattached;
+  switch (device) {
+    case DosDevice::Console:
+      kind = Kind::ConsoleOut;
+      break;
+    case DosDevice::Null:
+      kind = Kind::Null;
+      break;
+    case DosDevice::Serial:
+    case DosDevice::Printer:
+      break;
+    case DosDevice::None:
+    case DosDevice::Clock:
+      return {dos_error::kAccessDenied, 0};
+  }
+  const std::size_t handle = freeHandle();
+  if (handle == kHandles) {
+    return {dos_error::kTooManyOpenFiles, 0};
+  }
+  slots_[handle] = Slot{kind, -1, access, true};
+  return {0, static_cast<std::uint32_t>(handle)};
 }
 
 DosResult DosFiles::close(std::uint16_t handle) {
@@ -238,6 +246,8 @@ DosResult DosFiles::write(std::uint16_t handle, std::span<const std::uint8_t> fr
   switch (s->kind) {
     case Kind::ConsoleOut:
       console_->write(std::string_view(reinterpret_cast<const char*>(from.data()), from.size()));
+      return {0, static_cast<std::uint32_t>(from.size())};
+    case Kind::Null:
       return {0, static_cast<std::uint32_t>(from.size())};
     case Kind::ConsoleIn:
       return {0, 0};

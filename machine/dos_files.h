@@ -2,14 +2,17 @@
 // (create), 3Dh (open), 3Eh (close), 3Fh (read), 40h (write) and 42h (seek) do with them.
 // Handles 0 to 4 are the standard devices: 0 the console's input (which ends at once: the pen
 // computer has no console keyboard), 1 and 2 the console, 3 and 4 the auxiliary and printer
-// ports, with nothing attached. A file handle holds a host file; paths here are host paths (the
-// drive map has been applied).
+// ports, with nothing attached. A handle the program opens holds a host file, reached beneath
+// its drive (drive_map.h), or one of the devices DOS knows by name.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
-#include <string>
+
+#include "machine/dos_error.h"
+#include "machine/drive_map.h"
 
 namespace machine {
 
@@ -21,22 +24,6 @@ struct DosResult {
   std::uint16_t error = 0;
   std::uint32_t value = 0;
 };
-
-// DOS error codes of the file functions.
-namespace dos_error {
-inline constexpr std::uint16_t kBadFunction = 0x01;  // also: an origin of 42h that is not 0-2
-inline constexpr std::uint16_t kFileNotFound = 0x02;
-inline constexpr std::uint16_t kPathNotFound = 0x03;
-inline constexpr std::uint16_t kTooManyOpenFiles = 0x04;
-inline constexpr std::uint16_t kAccessDenied = 0x05;
-inline constexpr std::uint16_t kBadHandle = 0x06;
-inline constexpr std::uint16_t kNoMemory = 0x08;
-inline constexpr std::uint16_t kBadAccessCode = 0x0C;
-inline constexpr std::uint16_t kSeekError = 0x19;
-inline constexpr std::uint16_t kWriteFault = 0x1D;
-inline constexpr std::uint16_t kReadFault = 0x1E;
-inline constexpr std::uint16_t kGeneralFailure = 0x1F;
-}  // namespace dos_error
 
 class DosFiles {
  public:
@@ -55,16 +42,25 @@ class DosFiles {
 
   // Power on: the standard devices, writing to the console, and no file open.
   void reset(Console& console);
-  // A process ends: every handle that holds a file is closed, the standard devices stay.
+  // A process ends: every handle it opened is closed, the standard devices stay.
   void closeFiles();
-  // The handles that hold a file now.
+  // The handles the program opened that are open now: files and devices.
   std::size_t openFiles() const;
+
+  // Told of a file just before it is created or opened for writing, once every check has let
+  // it be (see Dos::setBeforeWrite).
+  using BeforeWrite = std::function<void(const DriveEntry& file)>;
 
   // 3Ch: creates the file, or cuts an existing one to length 0; open for reading and writing.
   // The read-only attribute makes the file read-only for later opens.
-  DosResult create(const std::string& hostPath, std::uint16_t attributes);
+  DosResult create(const DriveEntry& file, std::uint16_t attributes,
+                   const BeforeWrite& beforeWrite = {});
   // 3Dh: access 0 read, 1 write, 2 both (the sharing and inheritance bits are ignored).
-  DosResult open(const std::string& hostPath, std::uint8_t mode);
+  DosResult open(const DriveEntry& file, std::uint8_t mode, const BeforeWrite& beforeWrite = {});
+  // 3Ch or 3Dh of a device's name: CON is the console (as handles 1 and 2), NUL takes every
+  // byte and gives none, the serial and printer ports have nothing attached (as handles 3 and
+  // 4). CLOCK$ is refused (access denied): this machine has no clock device.
+  DosResult openDevice(DosDevice device, std::uint8_t mode);
   DosResult close(std::uint16_t handle);
   DosResult read(std::uint16_t handle, std::span<std::uint8_t> into);
   // Writing 0 bytes cuts the file at its current position, as DOS does. A full disk writes
@@ -74,11 +70,12 @@ class DosFiles {
   DosResult seek(std::uint16_t handle, std::int32_t offset, std::uint8_t origin);
 
  private:
-  enum class Kind : std::uint8_t { Closed, ConsoleIn, ConsoleOut, Unattached, File };
+  enum class Kind : std::uint8_t { Closed, ConsoleIn, ConsoleOut, Null, Unattached, File };
   struct Slot {
     Kind kind = Kind::Closed;
     int fd = -1;
     std::uint8_t access = 0;  // 0 read, 1 write, 2 both
+    bool opened = false;      // by the program, rather than given it at the start
   };
 
   Slot* slot(std::uint16_t handle);

@@ -169,7 +169,8 @@ class Machine {
   [[noreturn]] void terminate(int status);
 
   // The program: its sections laid out, its command line built into its PSP (argv[0] is the
-  // program's path), DS, SS and SP set. Every static of the program gets its initial value.
+  // program's path, a DOS path as DOS gives it), DS, SS and SP set. Every static of the program
+  // gets its initial value.
   void loadProgram(const std::vector<std::string>& args);
   bool programLoaded() const { return programLoaded_; }
   // Runs body as the program, until it returns or the process ends.

@@ -1,52 +1,127 @@
 #include "simulator/file_keeper.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <system_error>
+
+#include "machine/host_fd.h"
 
 namespace simulator {
 
+namespace {
+
 namespace fs = std::filesystem;
 
-void FileKeeper::beforeWrite(const std::string& hostPath) {
-  std::error_code ec;
-  const std::string path = fs::absolute(hostPath, ec).lexically_normal().string();
-  if (ec || originals_.count(path) != 0 || unkept_.count(path) != 0) {
+constexpr mode_t kPermissions = 07777;
+
+[[noreturn]] void cannot(const char* what, const machine::DriveEntry& file, int error) {
+  throw fs::filesystem_error(what, fs::path(file.path().dos() + " (" + file.hostPath() + ")"),
+                             std::error_code(error, std::generic_category()));
+}
+
+// Reads the whole file open at fd into bytes; false (errno set) when it cannot.
+bool readAll(int fd, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      return false;
+    }
+    if (n == 0) {
+      return true;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > FileKeeper::kMaxBytes) {
+      errno = EFBIG;
+      return false;
+    }
+  }
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      if (n == 0) {
+        errno = EIO;
+      }
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void FileKeeper::beforeWrite(const machine::DriveEntry& file) {
+  const std::string shown = file.path().dos() + " (" + file.hostPath() + ")";
+  if (originals_.count(file.path()) != 0 || unkept_.count(shown) != 0) {
     return;
   }
-  const fs::file_status status = fs::symlink_status(path, ec);
-  if (!fs::exists(status)) {
-    originals_.emplace(path, std::nullopt);
+  // O_NONBLOCK: a FIFO that took the file's place opens without waiting, and is not kept.
+  const machine::HostFd fd(file.open(O_RDONLY | O_NOCTTY | O_NONBLOCK));
+  if (!fd) {
+    if (errno == ENOENT) {
+      originals_.emplace(file.path(), Original{file, std::nullopt, 0});
+    } else {
+      unkept_.insert(shown);
+    }
     return;
   }
-  if (!fs::is_regular_file(status) || fs::file_size(path, ec) > kMaxBytes || ec) {
-    unkept_.insert(path);
+  struct stat info {};
+  std::string bytes;
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uintmax_t>(info.st_size) > kMaxBytes || !readAll(fd.get(), bytes)) {
+    unkept_.insert(shown);
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in) {
-    unkept_.insert(path);
-    return;
-  }
-  originals_.emplace(path, bytes.str());
+  originals_.emplace(file.path(), Original{file, std::move(bytes), info.st_mode & kPermissions});
 }
 
 void FileKeeper::restore() const {
   for (const auto& [path, original] : originals_) {
-    if (!original) {
-      fs::remove(path);
-      continue;
+    putBack(original);
+  }
+}
+
+void FileKeeper::putBack(const Original& original) const {
+  const machine::DriveEntry& file = original.file;
+  if (!original.bytes) {
+    if (::unlinkat(file.directory(), file.name().c_str(), 0) != 0 && errno != ENOENT) {
+      cannot("cannot be removed again", file, errno);
     }
-    std::error_code ec;  // the program may have made it read-only
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << *original;
-    if (!out.flush()) {
-      throw fs::filesystem_error("cannot be written again as it was", path,
-                                 std::make_error_code(std::errc::io_error));
-    }
+    return;
+  }
+  // The program may have made the file read-only: its owner may write it again for as long as
+  // it takes to put it back.
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK;
+  machine::HostFd fd(file.open(flags, original.permissions));
+  if (!fd && errno == EACCES &&
+      ::fchmodat(file.directory(), file.name().c_str(), original.permissions | S_IWUSR,
+                 AT_SYMLINK_NOFOLLOW) == 0) {
+    fd = machine::HostFd(file.open(flags, original.permissions));
+  }
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0) {
+    cannot("cannot be written again as it was", file, errno);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    cannot("cannot be written again as it was", file, EINVAL);
+  }
+  if (!writeAll(fd.get(), *original.bytes) || ::fchmod(fd.get(), original.permissions) != 0) {
+    cannot("cannot be written again as it was", file, errno);
   }
 }
 

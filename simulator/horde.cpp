@@ -282,7 +282,7 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, const std::string& re
   // Every seed, and every replay of the shrinking, starts from the files as they were.
   FileKeeper files;
   RunSetup kept = setup;
-  kept.beforeWrite = [&files](const std::string& path) { files.beforeWrite(path); };
+  kept.beforeWrite = [&files](const machine::DriveEntry& file) { files.beforeWrite(file); };
   std::string restoreFailed;
   const std::function<bool()> restore = [&] {
     if (restoreFailed.empty()) {

@@ -1,5 +1,6 @@
 #include "simulator/run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -67,6 +68,32 @@ RunEnd Run::play() {
   return end;
 }
 
+std::string placeProgram(const std::string& hostPath,
+                         std::vector<std::pair<char, std::string>>& drives) {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(hostPath, ec).lexically_normal();
+  const std::filesystem::path directory = file.parent_path();
+  const std::string name = file.filename().string();
+  for (const auto& [letter, mapped] : drives) {
+    if (std::filesystem::equivalent(directory, mapped, ec) && !ec) {
+      return std::string{letter, ':', '\\'} + name;
+    }
+  }
+  for (char letter = 'Z'; letter >= 'A'; --letter) {
+    const bool taken = std::any_of(drives.begin(), drives.end(),
+                                   [letter](const auto& drive) { return drive.first == letter; });
+    if (!taken) {
+      drives.emplace_back(letter, directory.string());
+      return std::string{letter, ':', '\\'} + name;
+    }
+  }
+  throw device::Failure(
+      "every drive letter from A: to Z: is given by --drive: leave one for "
+      "the program's own directory, " +
+          directory.string(),
+      kUsageError);
+}
+
 std::string programPath(const char* argv0) {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -76,15 +103,15 @@ std::string programPath(const char* argv0) {
   return std::filesystem::absolute(argv0, ec).string();
 }
 
-int run(const Options& o, machine::Machine::ProgramEntry entry, const std::string& path,
+int run(const Options& o, machine::Machine::ProgramEntry entry, const std::string& hostPath,
         const std::string& appName) {
   try {
     Preparation preparation = prepare(o);
     RunSetup setup;
     setup.entry = entry;
-    setup.path = path;
     setup.appName = appName;
     setup.drives = preparation.drives;
+    setup.path = placeProgram(hostPath, setup.drives);
     setup.faults = preparation.faults;
     setup.strict = o.strict;
     setup.resident = !o.noScribant;

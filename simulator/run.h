@@ -29,7 +29,7 @@ using device::kUsageError;
 // What every run of a program shares, whatever its input.
 struct RunSetup {
   machine::Machine::ProgramEntry entry = nullptr;
-  std::string path;     // the program's own path, as DOS gives it
+  std::string path;     // the program's own path, as DOS gives it (see placeProgram)
   std::string appName;  // begins the simulator's messages; names the window and the pictures
   std::vector<std::pair<char, std::string>> drives;  // the DOS drives and their directories
   scribant::FaultPlan faults;
@@ -40,7 +40,7 @@ struct RunSetup {
   // Where the trace's lines go; none when empty.
   std::function<void(const std::string&)> trace;
   // Told before the program creates or writes a file (Dos::setBeforeWrite).
-  std::function<void(const std::string&)> beforeWrite;
+  machine::Dos::BeforeWrite beforeWrite;
 };
 
 // Why the simulator stopped a run, as it tells the user: one line, and the exit status.
@@ -84,12 +84,21 @@ class Run {
 };
 
 // Runs the program with the options: a single run, or a horde; the process's exit status. The
-// application's name begins the simulator's messages and is the window's title and the stem of
-// its pictures. Every failure ends as one line on standard error and its status.
-int run(const Options& options, machine::Machine::ProgramEntry entry, const std::string& path,
+// program's host path (its executable's) is given to the program as a DOS path (placeProgram).
+// The application's name begins the simulator's messages and is the window's title and the
+// stem of its pictures. Every failure ends as one line on standard error and its status.
+int run(const Options& options, machine::Machine::ProgramEntry entry, const std::string& hostPath,
         const std::string& appName);
 
-// The full path of the running executable, as DOS gives a program its own path.
+// The full host path of the running executable.
 std::string programPath(const char* argv0);
+
+// The program's own path as DOS gives it, "Z:\latchet" say: its file's name on a drive whose
+// directory is the program's. That is a drive of the map when one maps that very directory
+// (C:, when the program is in the current directory), else a drive of its own, added to the
+// map: the last letter from Z: down that no drive takes. Throws device::Failure (a usage error)
+// when every letter is taken.
+std::string placeProgram(const std::string& hostPath,
+                         std::vector<std::pair<char, std::string>>& drives);
 
 }  // namespace simulator

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "machine/dos_error.h"
+#include "machine/host_fd.h"
 #include "scribant/errors.h"
 #include "scribant/rsc/decode.h"
 #include "scribant/rsc/format.h"
@@ -87,18 +89,13 @@ std::optional<Block> appendedBlock(int fd, std::size_t fileSize) {
   return Block{offset, size};
 }
 
-// The whole file, or the error code for why it cannot be read. Only a regular file is read: a
-// directory, a device, a FIFO or a socket is refused without reading from it (opening does not
-// wait for a FIFO's writer), and so is a block larger than kMaxResourceFileBytes. With
-// `appendedAt`, of a program file with resources appended only the block is read (the program
-// may be larger than the limit), and *appendedAt says where it starts (0 when the file was read
-// whole).
-WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes,
-              std::size_t* appendedAt = nullptr) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    return fromErrno(errno);
-  }
+// The whole file open at fd, or the error code for why it cannot be read. Only a regular file
+// is read: a directory, a device, a FIFO or a socket is refused without reading from it (it was
+// opened without waiting for a FIFO's writer), and so is a block larger than
+// kMaxResourceFileBytes. With `appendedAt`, of a program file with resources appended only the
+// block is read (the program may be larger than the limit), and *appendedAt says where it starts
+// (0 when the file was read whole).
+WORD readFile(int fd, std::vector<std::uint8_t>& bytes, std::size_t* appendedAt = nullptr) {
   struct stat info {};
   WORD code = 0;
   if (::fstat(fd, &info) != 0) {
@@ -119,13 +116,11 @@ WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes,
       int error = 0;
       if (readAt(fd, block->offset, block->size, bytes.data(), error)) {
         *appendedAt = block->offset;
-        ::close(fd);
         return 0;
       }
       bytes.clear();  // it changed meanwhile: read whole
     }
     if ((block && block->size > kMaxResourceFileBytes) || size > kMaxResourceFileBytes) {
-      ::close(fd);
       return fromErrno(EFBIG);
     }
     // Read straight into the bytes, sized for the file as it was found, and on to its end
@@ -162,7 +157,6 @@ WORD readFile(const std::string& path, std::vector<std::uint8_t>& bytes,
     }
     bytes.resize(done);
   }
-  ::close(fd);
   return code;
 }
 
@@ -191,16 +185,36 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
     return;
   }
   call.note([&] { return "path \"" + path + "\""; });
-  const machine::DriveMap::Resolved host = call.machine().dos().drives().resolve(path);
-  if (!host) {
-    call.note("no such drive, or a path that climbs out of its drive");
-    call.writeError(ENOENT);
+  // The file is reached beneath its drive's directory, as the program's own files are.
+  const machine::DriveMap::Reached reached = call.machine().dos().drives().reach(path);
+  if (!reached) {
+    call.note([&] {
+      std::string why = "not reached on its drive: DOS error " + std::to_string(reached.dosError);
+      if (reached.dosError == machine::dos_error::kPathNotFound) {
+        why += ", path not found (a missing directory or drive, or a path out of its drive)";
+      }
+      return why;
+    });
+    call.writeError(static_cast<WORD>(machine::dos_error::errnoOf(reached.dosError)));
+    return;
+  }
+  if (reached.device != machine::DosDevice::None) {
+    call.note("a DOS device, not a file");
+    call.writeError(errors::kNotRegularFile);
+    return;
+  }
+  const machine::DriveEntry& file = *reached.entry;
+  const machine::HostFd fd(file.open(O_RDONLY | O_NOCTTY | O_NONBLOCK));
+  if (!fd) {
+    const int error = errno;
+    call.note([&] { return "cannot open " + file.hostPath(); });
+    call.writeError(fromErrno(error));
     return;
   }
   std::vector<std::uint8_t> bytes;
   std::size_t appendedAt = 0;
-  if (const WORD code = readFile(host.hostPath, bytes, &appendedAt); code != 0) {
-    call.note([&] { return "cannot read " + host.hostPath; });
+  if (const WORD code = readFile(fd.get(), bytes, &appendedAt); code != 0) {
+    call.note([&] { return "cannot read " + file.hostPath(); });
     call.writeError(code);
     return;
   }
@@ -214,7 +228,7 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
     if (error.kind != rsc::DecodeErrorKind::NotResourceFile) {
       // A file that is meant to hold resources but cannot be used: the person running the
       // program learns which and why, trace or no trace.
-      const std::string shown = host.hostPath == path ? path : path + " (" + host.hostPath + ")";
+      const std::string shown = path + " (" + file.hostPath() + ")";
       env.diagnose("Scribant: resource file " + shown + " refused, " + rsc::toString(error.kind) +
                    ": " + error.message);
     }

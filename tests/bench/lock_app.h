@@ -9,6 +9,7 @@
 #include "machine/machine.h"
 #include "resources/latchet_ids.h"
 #include "scribant/environment.h"
+#include "tests/support/host_drive.h"
 
 namespace bench {
 
@@ -19,9 +20,8 @@ struct LockApp {
     options.queueCapacity = queueCapacity;
     env = std::make_unique<scribant::Environment>(m, options);
     env->trace().setKeep(false);
-    // The program's path is its resource file's host path, which the environment opens as it
-    // stands.
-    m.loadProgram({LATCHET_RSC});
+    // The program's path is its resource file's, on drive H: (host_drive.h).
+    m.loadProgram({test_support::onHostDrive(m, LATCHET_RSC)});
     m.runAsProgram([this] {
       machine::Local<WORD> error(0);
       latchet::StartApplication(m.argv().get(), error.far());

@@ -21,6 +21,7 @@
 #include "machine/program.h"
 #include "responder.h"
 #include "scribant/environment.h"
+#include "tests/support/host_drive.h"
 
 namespace {
 
@@ -477,7 +478,7 @@ TEST(CrossCheck, ArgumentsOfEveryShapeReachTheEnvironmentAndResultsComeBack) {
 
     // Two far pointers, to a NUL-terminated path and to the error word; a word result.
     machine::LocalArray<char, 256> path;
-    const std::string file = CROSS_FORMS_RSC;
+    const std::string file = test_support::onHostDrive(Machine::current(), CROSS_FORMS_RSC);
     memory.writeText(path.far(), file);
     path[file.size()] = '\0';
     const FarPtr<const char> pathPtr = path.far();

@@ -1,6 +1,7 @@
 // DOS's file functions (3Ch create, 3Dh open, 3Eh close, 3Fh read, 40h write, 42h seek) on
-// host files in a real temporary directory that stands for drive C:, and the drive map that
-// turns DOS paths into host paths.
+// host files in a real temporary directory that stands for drive C:, the drive map that turns
+// DOS paths into places on their drives, the boundary of a drive that no path crosses (links
+// included), and the DOS devices.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include "machine/dos_files.h"
 #include "machine/drive_map.h"
 #include "machine/machine.h"
+#include "tests/support/linked_drive.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,37 +24,44 @@ using machine::Machine;
 using machine::MachineFault;
 using test_support::TempDir;
 
-TEST(DriveMap, TurnsDosPathsIntoHostPathsUnderTheDrivesDirectory) {
+TEST(DriveMap, TurnsDosPathsIntoPlacesOnTheirDrives) {
   machine::DriveMap drives;
   drives.map('c', "/dos/c");
   drives.map('D', "/");
   struct Case {
     const char* dos;
-    const char* host;  // empty: refused
-    std::uint16_t error;
+    const char* place;  // as DOS writes it; empty: refused
+    const char* host;
   } cases[] = {
-      {"C:\\APPS\\NOTES.TXT", "/dos/c/APPS/NOTES.TXT", 0},
-      {"c:/apps/notes.txt", "/dos/c/apps/notes.txt", 0},  // either slash, the letter in either case
-      {"C:NOTES.TXT", "/dos/c/NOTES.TXT", 0},  // each drive's current directory is its root
-      {"C:\\\\APPS\\.\\NOTES.TXT", "/dos/c/APPS/NOTES.TXT", 0},
-      {"C:\\APPS\\..\\NOTES.TXT", "/dos/c/NOTES.TXT", 0},
-      {"C:\\", "/dos/c", 0},
-      {"D:\\ETC", "/ETC", 0},
-      {"C:\\..\\NOTES.TXT", "", dos_error::kPathNotFound},  // above the drive's root
-      {"C:\\APPS\\..\\..\\C\\NOTES.TXT", "", dos_error::kPathNotFound},
-      {"C:..", "", dos_error::kPathNotFound},
-      {"E:\\NOTES.TXT", "", dos_error::kPathNotFound},  // a drive that is not mapped
-      // Without a drive letter: the host's path, as it stands.
-      {"notes.txt", "notes.txt", 0},
-      {"../notes.txt", "../notes.txt", 0},
-      {"/etc/passwd", "/etc/passwd", 0},
-      {"1:\\X", "1:\\X", 0},
+      {"C:\\APPS\\NOTES.TXT", "C:\\APPS\\NOTES.TXT", "/dos/c/APPS/NOTES.TXT"},
+      {"c:/apps/notes.txt", "C:\\apps\\notes.txt", "/dos/c/apps/notes.txt"},  // either slash
+      {"C:NOTES.TXT", "C:\\NOTES.TXT",
+       "/dos/c/NOTES.TXT"},  // each drive's current directory is its root
+      {"C:\\\\APPS\\.\\NOTES.TXT", "C:\\APPS\\NOTES.TXT", "/dos/c/APPS/NOTES.TXT"},
+      {"C:\\APPS\\..\\NOTES.TXT", "C:\\NOTES.TXT", "/dos/c/NOTES.TXT"},
+      {"C:\\", "C:\\", "/dos/c"},
+      {"D:\\ETC", "D:\\ETC", "/ETC"},
+      {"C:\\..\\NOTES.TXT", "", ""},  // above the drive's root
+      {"C:\\APPS\\..\\..\\C\\NOTES.TXT", "", ""},
+      {"C:..", "", ""},
+      {"E:\\NOTES.TXT", "", ""},  // a drive that is not mapped
+      {"", "", ""},
+      // Without a drive letter: a path on the current drive, C:.
+      {"notes.txt", "C:\\notes.txt", "/dos/c/notes.txt"},
+      {"\\APPS\\NOTES.TXT", "C:\\APPS\\NOTES.TXT", "/dos/c/APPS/NOTES.TXT"},
+      {"/etc/passwd", "C:\\etc\\passwd", "/dos/c/etc/passwd"},
+      {"../notes.txt", "", ""},
+      {"1:\\X", "C:\\1:\\X", "/dos/c/1:/X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dos);
     const machine::DriveMap::Resolved r = drives.resolve(c.dos);
-    EXPECT_EQ(r.dosError, c.error);
-    EXPECT_EQ(r.hostPath, c.host);
+    const bool refused = *c.place == '\0';
+    EXPECT_EQ(r.dosError, refused ? dos_error::kPathNotFound : 0);
+    if (!refused) {
+      EXPECT_EQ(r.path.dos(), c.place);
+      EXPECT_EQ(drives.hostPath(r.path), c.host);
+    }
   }
 }
 
@@ -150,8 +159,8 @@ TEST_F(DosFiles, CreateWriteSeekReadAndClose) {
 TEST_F(DosFiles, TheHookBeforeAWriteIsToldOfCreatesAndOpensForWritingOnly) {
   dir.write("c/OLD.TXT", "old");
   std::vector<std::string> told;
-  m.dos().setBeforeWrite([&](const std::string& path) {
-    told.push_back(fs::path(path).filename().string() + ":" + TempDir::read(path));
+  m.dos().setBeforeWrite([&](const machine::DriveEntry& file) {
+    told.push_back(file.path().dos() + ":" + TempDir::read(file.hostPath()));
   });
   struct Case {
     std::uint8_t function;
@@ -163,10 +172,20 @@ TEST_F(DosFiles, TheHookBeforeAWriteIsToldOfCreatesAndOpensForWritingOnly) {
     const Answer h = c.function == 0x3C ? create("C:\\OLD.TXT") : open("C:\\OLD.TXT", c.access);
     ASSERT_FALSE(h.carry) << int{c.function} << " " << int{c.access};
     close(h.ax);
-    EXPECT_EQ(told, c.told ? std::vector<std::string>{"OLD.TXT:old"} : std::vector<std::string>{})
+    EXPECT_EQ(told,
+              c.told ? std::vector<std::string>{"C:\\OLD.TXT:old"} : std::vector<std::string>{})
         << int{c.function} << " " << int{c.access};
     dir.write("c/OLD.TXT", "old");
   }
+  // Nor is it told of what DOS refuses, or of a device.
+  told.clear();
+  readOnly(drive / "OLD.TXT");
+  fs::create_directories(drive / "SUB");
+  EXPECT_EQ(open("C:\\OLD.TXT", 1).ax, dos_error::kAccessDenied);
+  EXPECT_EQ(create("C:\\SUB").ax, dos_error::kAccessDenied);
+  EXPECT_EQ(create("C:\\NONE\\NEW.TXT").ax, dos_error::kPathNotFound);
+  close(create("C:\\NUL").ax);
+  EXPECT_EQ(told, std::vector<std::string>{});
 }
 
 TEST_F(DosFiles, OpenRefusesWithTheDosErrorThatSaysWhy) {
@@ -205,10 +224,6 @@ TEST_F(DosFiles, OpenRefusesWithTheDosErrorThatSaysWhy) {
     }
   }
   EXPECT_EQ(m.dos().files().openFiles(), 0U);
-  // A path without a drive letter is the host's.
-  const Answer host = open((dir.path() / "outside.txt").string(), 0);
-  ASSERT_FALSE(host.carry);
-  EXPECT_EQ(read(host.ax, 100), "not on drive C:");
 }
 
 TEST_F(DosFiles, AFifoIsNeitherOpenedNorCreated) {
@@ -356,7 +371,8 @@ TEST_F(DosFiles, TheStandardDevices) {
 }
 
 TEST_F(DosFiles, AFullDiskWritesWhatFitsWithoutAnError) {
-  const Answer h = open("/dev/full", 1);
+  m.dos().drives().map('D', "/dev");
+  const Answer h = open("D:\\full", 1);
   ASSERT_FALSE(h.carry);
   const Answer w = write(h.ax, "nowhere");
   EXPECT_FALSE(w.carry);
@@ -378,6 +394,125 @@ TEST_F(DosFiles, InjectedFaultsFailOrShortenTheNextCallOnly) {
   m.dos().injectFileFault(0x3F, 0, 3);
   EXPECT_EQ(read(h.ax, 10), "012");
   EXPECT_EQ(read(h.ax, 10), "3456789");
+}
+
+// Every path of the boundary table is opened for reading, opened for writing and created, each
+// on a drive of its own: what the path reaches inside the drive is read or written, nothing
+// else in the drive changes, and nothing outside it is read, created or changed.
+TEST_F(DosFiles, NoPathLeadsOutOfItsDriveLinksIncluded) {
+  enum class Use { Read, Write, Create };
+  for (const test_support::BoundaryCase& c : test_support::boundaryCases()) {
+    for (const Use use : {Use::Read, Use::Write, Use::Create}) {
+      SCOPED_TRACE(testing::Message() << c.path << " use " << static_cast<int>(use));
+      test_support::LinkedDrive linked;
+      m.dos().drives().map('C', linked.drive());
+      const auto outside = linked.outside();
+      auto inside = linked.inside();
+      const Answer h = use == Use::Create ? create(c.path) : open(c.path, use == Use::Read ? 0 : 1);
+      const std::uint16_t error = use == Use::Create ? c.createError : c.openError;
+      EXPECT_EQ(h.carry, error != 0);
+      if (h.carry) {
+        EXPECT_EQ(h.ax, error);
+      } else if (use == Use::Read) {
+        EXPECT_EQ(read(h.ax, 100), c.device ? "" : "c/" + std::string(c.reaches));
+      } else {
+        EXPECT_EQ(write(h.ax, "written").ax, 7);
+      }
+      if (!h.carry) {
+        EXPECT_FALSE(close(h.ax).carry);
+      }
+      EXPECT_EQ(linked.outside(), outside);
+      const std::string reached = c.reaches;
+      if (!h.carry && use != Use::Read && !reached.empty()) {
+        // Created afresh, or written over from the start.
+        const std::string now = TempDir::read(linked.drive() + "/" + reached);
+        EXPECT_EQ(use == Use::Create ? now : now.substr(0, 7), "written");
+        inside.erase(reached);
+        auto after = linked.inside();
+        after.erase(reached);
+        EXPECT_EQ(after, inside);
+      } else {
+        EXPECT_EQ(linked.inside(), inside);
+      }
+    }
+  }
+  EXPECT_EQ(m.dos().files().openFiles(), 0U);
+}
+
+TEST_F(DosFiles, AHostPathIsAPathOnDriveC) {
+  test_support::LinkedDrive linked;
+  m.dos().drives().map('C', linked.drive());
+  const auto outside = linked.outside();
+  const std::string secret = linked.dir().file("outside/SECRET.TXT");
+  EXPECT_EQ(open(secret, 0).ax, dos_error::kPathNotFound);
+  EXPECT_EQ(create(secret).ax, dos_error::kPathNotFound);
+  EXPECT_EQ(linked.outside(), outside);
+  // The same names below C:'s directory are that file.
+  linked.dir().write("c" + secret, "on C:");
+  const Answer h = open(secret, 0);
+  ASSERT_FALSE(h.carry);
+  EXPECT_EQ(read(h.ax, 100), "on C:");
+}
+
+TEST_F(DosFiles, DeviceNamesAreTheDevicesInEveryDirectory) {
+  fs::create_directories(drive / "SUB");
+  struct Case {
+    const char* path;
+    std::uint16_t writeError;  // 0: the bytes were taken
+    const char* console;       // what reached the console
+  } cases[] = {
+      {"C:\\CON", 0, "written"},
+      {"C:\\SUB\\con.txt", 0, "written"},
+      {"C:\\NUL", 0, ""},
+      {"C:\\Nul.Dat", 0, ""},
+      {"C:\\PRN", dos_error::kWriteFault, ""},  // the ports have nothing attached
+      {"C:\\LPT3", dos_error::kWriteFault, ""},
+      {"C:\\AUX", dos_error::kWriteFault, ""},
+      {"C:\\SUB\\COM1.TXT", dos_error::kWriteFault, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool creating : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.path << (creating ? " created" : " opened"));
+      m.console().clear();
+      const Answer h = creating ? create(c.path) : open(c.path, 2);
+      ASSERT_FALSE(h.carry) << h.ax;
+      EXPECT_EQ(m.dos().files().openFiles(), 1U);
+      const Answer w = write(h.ax, "written");
+      EXPECT_EQ(w.carry, c.writeError != 0);
+      EXPECT_EQ(w.ax, c.writeError != 0 ? c.writeError : 7);
+      EXPECT_EQ(m.console().captured(), c.console);
+      Answer r{};
+      EXPECT_EQ(read(h.ax, 10, &r), "");  // a device gives no input
+      EXPECT_FALSE(r.carry);
+      EXPECT_FALSE(close(h.ax).carry);
+    }
+  }
+  // CLOCK$ is refused; a name that only starts like a device's is a file.
+  EXPECT_EQ(open("C:\\CLOCK$", 0).ax, dos_error::kAccessDenied);
+  EXPECT_EQ(create("C:\\CLOCK$.TXT").ax, dos_error::kAccessDenied);
+  for (const char* file : {"C:\\COM5", "C:\\LPT4", "C:\\CONSOLE", "C:\\NULL.TXT"}) {
+    const Answer h = create(file);
+    EXPECT_FALSE(h.carry) << file;
+    close(h.ax);
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(drive)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"COM5", "CONSOLE", "LPT4", "NULL.TXT", "SUB"}));
+  EXPECT_TRUE(fs::is_empty(drive / "SUB"));
+}
+
+TEST_F(DosFiles, ADeviceOpenedIsClosedWhenTheProcessEnds) {
+  const auto result = m.runAsProgram([&] {
+    open("C:\\NUL", 0);
+    crt::exit(0);
+  });
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(m.dos().files().openFiles(), 0U);
+  m.loadProgram({"C:\\TEST.EXE"});
+  EXPECT_EQ(open("C:\\NUL", 0).ax, machine::DosFiles::kFirstFileHandle);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "machine/crt.h"
 #include "machine/program.h"
 #include "scribant/environment.h"
+#include "tests/support/host_drive.h"
 
 namespace scribant_test {
 
@@ -98,8 +99,13 @@ class EnvironmentTest : public ::testing::Test {
     env->attach(player.get());
   }
 
-  // Opens a resource file: its ID, and its error word in *error.
+  // Opens a resource file: its ID, and its error word in *error. A host path (one that starts
+  // with "/") is given on drive H: (host_drive.h), a DOS path as it is.
   WORD open(const std::string& path, WORD* error = nullptr) {
+    return openAsGiven(path.rfind('/', 0) == 0 ? test_support::onHostDrive(m, path) : path, error);
+  }
+  // Opens a resource file by the path given, whatever it is.
+  WORD openAsGiven(const std::string& path, WORD* error = nullptr) {
     WORD id = 0;
     WORD code = 0xFFFF;
     program([&] {

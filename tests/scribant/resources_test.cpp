@@ -15,6 +15,7 @@
 #include "scribant/rsc/format.h"
 #include "scribant/rsc/model.h"
 #include "temp_dir.h"
+#include "tests/support/linked_drive.h"
 
 namespace scribant_test {
 namespace {
@@ -157,8 +158,11 @@ TEST_F(Resources, RefusesAFileItCannotUseWithTheCodeThatSaysWhy) {
       EXPECT_TRUE(diagnostics.empty()) << diagnostics.front();
     } else {
       ASSERT_EQ(diagnostics.size(), 1U);
-      EXPECT_EQ(diagnostics[0].rfind(
-                    "Scribant: resource file " + c.path + " refused, " + c.diagnostic, 0),
+      // The file by its DOS path, on drive H:, and its host path.
+      const std::string dos = test_support::onHostDrive(m, c.path);
+      EXPECT_EQ(diagnostics[0].rfind("Scribant: resource file " + dos + " (" + dos.substr(2) +
+                                         ") refused, " + c.diagnostic,
+                                     0),
                 0U)
           << diagnostics[0];
     }
@@ -365,8 +369,40 @@ TEST_F(Drives, ADosPathGoesThroughTheDriveMap) {
     EXPECT_EQ(id != 0, c.code == 0);
   }
   EXPECT_EQ(env->openResourceFiles(), 4U);
-  // A path without a drive letter is the host's, as it stands.
-  EXPECT_NE(open(dir.file("LATCHET/FORMS.RSC")), 0);
+  // A path without a drive letter is a path on C:, a host path too.
+  EXPECT_NE(openAsGiven("\\LATCHET\\FORMS.RSC"), 0);
+  WORD error = 0;
+  EXPECT_EQ(openAsGiven(dir.file("LATCHET/FORMS.RSC"), &error), 0);
+  EXPECT_EQ(error, ENOENT);
+}
+
+// Every path of the boundary table, opened as a resource file on a drive of its own whose
+// files all hold resources: what a path reaches inside the drive opens, and nothing outside the
+// drive is reached (a device is not read either).
+TEST_F(Resources, NoPathLeadsOutOfItsDriveLinksIncluded) {
+  const std::vector<std::uint8_t> forms = fileBytes(TEST_FORMS_RSC);
+  for (const test_support::BoundaryCase& c : test_support::boundaryCases()) {
+    SCOPED_TRACE(c.path);
+    test_support::LinkedDrive linked(
+        [&](const std::string&) { return std::string(forms.begin(), forms.end()); });
+    m.dos().drives().map('C', linked.drive());
+    const auto outside = linked.outside();
+    const auto inside = linked.inside();
+    WORD error = 0xFFFF;
+    const WORD id = openAsGiven(c.path, &error);
+    const WORD expected = c.device              ? errors::kNotRegularFile
+                          : c.openError == 0x05 ? WORD{EISDIR}  // the one directory
+                          : c.openError != 0    ? WORD{ENOENT}
+                                                : WORD{0};
+    EXPECT_EQ(error, expected);
+    EXPECT_EQ(id != 0, expected == 0);
+    if (id != 0) {
+      EXPECT_EQ(close(id), 0);
+    }
+    EXPECT_EQ(linked.outside(), outside);
+    EXPECT_EQ(linked.inside(), inside);
+  }
+  EXPECT_TRUE(diagnostics.empty());
 }
 
 class LowerCaseDrive : public Drives {

@@ -23,6 +23,7 @@
 #include "scribant/environment.h"
 #include "scribant/forms/view.h"
 #include "tests/support/event_compare.h"
+#include "tests/support/host_drive.h"
 #include "tests/verbs_test_forms.h"
 #include "verbs/verbs.h"
 
@@ -83,9 +84,10 @@ class VerbsTest : public ::testing::Test {
     }
   }
 
-  // Opens another resource file as the program (through the gate, not a verb), then clears
-  // the trace.
-  void openResourceFile(const std::string& path) {
+  // Opens another resource file, the host's file at hostPath, as the program does (through the
+  // gate, not a verb) on drive H: (host_drive.h); then clears the trace.
+  void openResourceFile(const std::string& hostPath) {
+    const std::string path = test_support::onHostDrive(m, hostPath);
     program([&] {
       machine::LocalArray<char, 1024> name;
       ASSERT_LT(path.size(), name.size());
