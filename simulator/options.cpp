@@ -199,6 +199,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   return parsed;
 }
 
+std::chrono::milliseconds watchdogFor(const Options& o) {
+  if (o.watchdog) {
+    return *o.watchdog;
+  }
+  return o.script || o.gremlins || o.horde ? kDefaultWatchdog : std::chrono::milliseconds{0};
+}
+
 std::string versionText(const std::string& name) {
   return name + " " + LATCHET_VERSION + "\n";
 }

@@ -70,7 +70,7 @@ TEST(OptionTable, EveryRowParses) {
       {"--update-golden", ""},  {"--trace", "-"},         {"--fail", "FRMINITFORM=1006"},
       {"--drive", "D=."},       {"--strict", ""},         {"--no-scribant", ""},
       {"--help", ""},           {"--version", ""},        {"--scale", "2"},
-      {"--look", "classic"},
+      {"--look", "classic"},        {"--watchdog", "0.5"},
   };
   for (const std::string& option : declaredOptions()) {
     const std::string name = option.substr(0, option.find(' '));
