@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <ostream>
@@ -259,8 +260,69 @@ std::string scriptOf(const std::vector<device::Input>& inputs, const std::string
   return text.str();
 }
 
+namespace {
+
+const char* signalName(int signal) {
+  return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+// "text" as a JSON string.
+std::string json(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", b);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// The summary as one JSON object, for a tool that merges the summaries of many hordes.
+void writeJson(std::ostream& out, const HordePlan& plan, const Tally& t, const FileKeeper& files,
+               const std::string& app, const FailureScripts& scripts, int interrupted, int status,
+               const std::string& text) {
+  out << "{\"app\": " << json(app) << ", \"first\": " << plan.first << ", \"last\": " << plan.last
+      << ", \"eventsPerSeed\": " << plan.events << ", \"seeds\": " << t.seeds
+      << ", \"events\": " << t.events << ", \"forms\": [";
+  for (std::size_t i = 0; i < t.forms.size(); ++i) {
+    out << (i == 0 ? "" : ", ") << json(t.forms[i]);
+  }
+  out << "], \"calls\": {";
+  bool first = true;
+  for (std::size_t i = 0; i < t.calls.size(); ++i) {
+    if (t.calls[i] != 0) {
+      out << (first ? "" : ", ") << json(gate::kServiceTable[i].name) << ": " << t.calls[i];
+      first = false;
+    }
+  }
+  out << "}, \"memory\": {\"afterFirstSeed\": " << t.memoryAfterFirst
+      << ", \"atEnd\": " << t.memoryAtEnd << "}, \"filesWritten\": " << files.written()
+      << ", \"failure\": ";
+  if (t.failedSeed) {
+    out << "{\"seed\": " << *t.failedSeed << ", \"events\": " << t.failed.inputs.size()
+        << ", \"what\": " << json(t.failed.failure) << ", \"script\": " << json(scripts.script)
+        << ", \"shrunk\": " << json(scripts.shrunk)
+        << ", \"shrunkEvents\": " << scripts.shrunkEvents << "}";
+  } else {
+    out << "null";
+  }
+  out << ", \"interrupted\": " << (interrupted != 0 ? json(signalName(interrupted)) : "null")
+      << ", \"status\": " << status << ", \"text\": " << json(text) << "}\n"
+      << std::flush;
+}
+
+}  // namespace
+
 int runHorde(const HordePlan& plan, const RunSetup& setup, const std::string& replay,
-             std::ostream& out) {
+             std::ostream& out, SummaryFormat format) {
   // Every seed, and every replay of the shrinking, starts from the files as they were.
   FileKeeper files;
   SeedProcesses seeds(files, setup.watchdog);
@@ -297,26 +359,31 @@ int runHorde(const HordePlan& plan, const RunSetup& setup, const std::string& re
           return !tally.failedSeed;
         });
   }
-  summarise(out, plan, tally, files, setup.appName);
+  std::ostringstream text;
+  std::ostream& said = format == SummaryFormat::Json ? text : out;
+  FailureScripts scripts;
+  int status = 0;
+  summarise(said, plan, tally, files, setup.appName);
   if (!seeds.restoreProblem().empty()) {
-    out << "the files the program wrote could not be put back: " << seeds.restoreProblem() << "\n"
-        << std::flush;
-    return kSimulatorFailure;
+    said << "the files the program wrote could not be put back: " << seeds.restoreProblem() << "\n";
+    status = kSimulatorFailure;
+  } else if (const int signal = seeds.interrupted(); signal != 0 && !tally.failedSeed) {
+    said << "interrupted by " << signalName(signal) << " during seed " << underWay
+         << "; the files are put back\n";
+    status = 128 + signal;
+  } else if (!tally.failedSeed) {
+    said << "failures: none\n";
+  } else {
+    status = reportFailure(FailedSeed{*tally.failedSeed, tally.failed, run, seeds, kept, replay},
+                           said, scripts);
+    status = seeds.interrupted() != 0 ? 128 + seeds.interrupted() : status;
   }
-  if (const int signal = seeds.interrupted(); signal != 0 && !tally.failedSeed) {
-    out << "interrupted by " << (signal == SIGINT ? "SIGINT" : "SIGTERM") << " during seed "
-        << underWay << "; the files are put back\n"
-        << std::flush;
-    return 128 + signal;
+  said << std::flush;
+  if (format == SummaryFormat::Json) {
+    writeJson(out, plan, tally, files, setup.appName, scripts, seeds.interrupted(), status,
+              text.str());
   }
-  if (!tally.failedSeed) {
-    out << "failures: none\n" << std::flush;
-    return 0;
-  }
-  const int status =
-      reportFailure(FailedSeed{*tally.failedSeed, tally.failed, run, seeds, kept, replay}, out);
-  const int signal = seeds.interrupted();
-  return signal != 0 ? 128 + signal : status;
+  return status;
 }
 
 }  // namespace simulator

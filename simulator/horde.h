@@ -73,7 +73,10 @@ Shrunk shrink(
 // Runs the horde; writes the summary to out; the exit status (0, or kHordeFailed; 128 and the
 // signal's number when SIGINT or SIGTERM interrupted it). replay is what a replay of its scripts
 // must be given besides --script (replayArguments).
+// How the summary is written: lines for a person, or one JSON object (with those lines in its
+// "text") for a tool that merges many hordes' summaries.
+enum class SummaryFormat : std::uint8_t { Text, Json };
 int runHorde(const HordePlan& plan, const RunSetup& setup, const std::string& replay,
-             std::ostream& out);
+             std::ostream& out, SummaryFormat format = SummaryFormat::Text);
 
 }  // namespace simulator

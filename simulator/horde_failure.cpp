@@ -132,7 +132,7 @@ std::string count(std::uint64_t n, const std::string& one, const std::string& ma
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-int reportFailure(const FailedSeed& f, std::ostream& out) {
+int reportFailure(const FailedSeed& f, std::ostream& out, FailureScripts& scripts) {
   const std::string& app = f.setup.appName;
   const RunOutcome& failed = f.outcome;
   const std::string stem = app + "-gremlins-" + std::to_string(f.seed);
@@ -162,6 +162,7 @@ int reportFailure(const FailedSeed& f, std::ostream& out) {
   if (!write(fullName, full, "its input", count(failed.inputs.size(), "event", "events"))) {
     return kHordeFailed;
   }
+  scripts.script = fullName;
   if (!least.replays) {
     out << "  the script does not replay to the same failure; it is not shrunk\n" << std::flush;
     return kHordeFailed;
@@ -171,12 +172,16 @@ int reportFailure(const FailedSeed& f, std::ostream& out) {
       scriptOf(least.inputs, "Seed " + std::to_string(f.seed) + " of the gremlins on " + app +
                                  ", shrunk: " + failed.failure + ". Replay: " + app + " --script " +
                                  leastName + f.replay);
-  write(leastName, text, "shrunk to",
-        count(least.inputs.size(), "event", "events") + ", " +
-            count(least.shrunk.units.size(), "gesture or key", "gestures and keys") + ", after " +
-            count(least.replaysDone, "replay", "replays") +
-            (least.shrunk.budgetSpent ? "; the replays allowed were spent, it may shrink further"
-                                      : ""));
+  if (write(
+          leastName, text, "shrunk to",
+          count(least.inputs.size(), "event", "events") + ", " +
+              count(least.shrunk.units.size(), "gesture or key", "gestures and keys") + ", after " +
+              count(least.replaysDone, "replay", "replays") +
+              (least.shrunk.budgetSpent ? "; the replays allowed were spent, it may shrink further"
+                                        : ""))) {
+    scripts.shrunk = leastName;
+    scripts.shrunkEvents = least.inputs.size();
+  }
   return kHordeFailed;
 }
 

@@ -26,7 +26,14 @@ struct FailedSeed {
   const std::string& replay;  // what a replay is given besides --script
 };
 
+// The scripts written of a failed seed.
+struct FailureScripts {
+  std::string script;  // its input; empty when it could not be written
+  std::string shrunk;  // shrunk; empty when it could not be, or could not be written
+  std::size_t shrunkEvents = 0;
+};
+
 // Writes the failed seed's scripts, shrunk, and says so on out; the horde's exit status.
-int reportFailure(const FailedSeed& failed, std::ostream& out);
+int reportFailure(const FailedSeed& failed, std::ostream& out, FailureScripts& scripts);
 
 }  // namespace simulator

@@ -102,6 +102,14 @@ const OptionRow kOptions[] = {
        o.horde = v;
        return hordePlanProblem(v);
      }},
+    {.name = "--summary", .argument = "FORMAT",
+     .help = "how the horde says what it did: text (the default), or json, one\n"
+             "object that tools merge (scripts/soak)",
+     .only = Mode::Horde,
+     .store = [](Options& o, const std::string& v) {
+       o.summary = v;
+       return v == "text" || v == "json" ? std::string() : "not one of text, json";
+     }},
     {.name = "--record", .argument = "FILE",
      .help = "write the pen and key input given, as a script that --script replays",
      .refusedIn = Mode::Horde | Mode::NoScribant, .file = FileUse::Written,
@@ -164,7 +172,8 @@ const OptionRow kOptions[] = {
 const ModeRow kModes[] = {
     {Mode::Horde, "--horde",
      "--horde runs many seeds and writes the script of a failure; {} is for one run (give it "
-     "with the --script the horde writes)"},
+     "with the --script the horde writes)",
+     "{} is for a horde: give it with --horde"},
     {Mode::Gremlins, "--gremlins",
      "--gremlins is the device and its input: give no {} with it"},
     {Mode::NoScribant, "--no-scribant",

@@ -79,6 +79,11 @@ std::string formatted(std::string_view pattern, std::string_view option) {
 std::string modeConflict(const Options& o) {
   for (const ModeRow& mode : modeTable()) {
     if (!o.values.has(mode.option)) {
+      for (const OptionRow& row : optionTable()) {
+        if (row.only == mode.mode && o.values.has(row.name)) {
+          return formatted(mode.without, row.name);
+        }
+      }
       continue;
     }
     for (const OptionRow& row : optionTable()) {

@@ -28,6 +28,7 @@ struct Options {
   std::optional<std::string> gremlins;
   // --horde FIRST..LAST[:EVENTS]: gremlin runs of those seeds, until one fails.
   std::optional<std::string> horde;
+  std::string summary = "text";       // --summary text|json: how a horde says what it did
   std::optional<std::string> record;  // --record FILE: the input given, as a script
   // --drive LETTER=DIR: DOS drives (upper-case letters) and their host directories, in order.
   // Drive C: is the current directory unless one of them maps it.

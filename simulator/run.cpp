@@ -132,7 +132,8 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     setup.watchdog = watchdogFor(o);
     if (o.horde) {
       std::string problem;
-      return runHorde(*parseHordePlan(*o.horde, &problem), setup, replayArguments(o), std::cout);
+      return runHorde(*parseHordePlan(*o.horde, &problem), setup, replayArguments(o), std::cout,
+                      o.summary == "json" ? SummaryFormat::Json : SummaryFormat::Text);
     }
     return runSingle(o, preparation, setup);
   } catch (...) {
