@@ -26,6 +26,7 @@ Machine::~Machine() {
 }
 
 void Machine::boot() {
+  stopRequested_.store(false, std::memory_order_relaxed);
   memory_.setWatch(nullptr);
   misuse_.reset();
   memory_.clear();
@@ -115,6 +116,9 @@ void Machine::deliverInterrupt(std::uint8_t number) {
                        "), but the call in progress returns to " +
                        formatAddress(returnAddress.segment(), returnAddress.offset()));
   }
+  if (stopRequested_.load(std::memory_order_relaxed)) [[unlikely]] {
+    stopNow();
+  }
   if (memory_.watch() != nullptr) {
     // What the program did since the last call is judged before the call changes anything.
     misuse_.settle(memory_, nullptr);
@@ -146,6 +150,11 @@ bool Machine::runHostCode(FarAddr returnAddress) {
 
 void Machine::stackOverflow() const {
   throw MachineFault("stack overflow at " + formatAddress(regs_.ss, regs_.sp));
+}
+
+void Machine::stopNow() {
+  stopRequested_.store(false, std::memory_order_relaxed);
+  throw MachineFault(stopReason_ ? stopReason_() : "the machine was asked to stop");
 }
 
 void Machine::tooDeep() {

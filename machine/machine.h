@@ -2,6 +2,7 @@
 // and the program loaded into it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -200,6 +201,13 @@ class Machine {
   FarAddr allocateStack(std::uint16_t bytes);
   void releaseStack(FarAddr at, std::uint16_t bytes);
 
+  // Asks the running program to stop, from another thread (a watchdog): at the next call it
+  // makes (a service, DOS) the machine faults, with what reason() says then, on the machine's
+  // own thread. A program that makes no call is not reached by it. boot() takes the request
+  // back.
+  void requestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
+  void setStopReason(std::function<std::string()> reason) { stopReason_ = std::move(reason); }
+
  private:
   void execute(FarAddr returnAddress);
   bool step(Linear back, FarAddr returnAddress);
@@ -224,6 +232,7 @@ class Machine {
   static std::uint16_t linkedBssOffset();
   [[noreturn]] void stackOverflow() const;
   [[noreturn]] static void tooDeep();
+  [[noreturn]] void stopNow();
 
   static constexpr int kMaxCallDepth = 64;
   static constexpr std::uint16_t kFirstReturnPoint = 0x0010;
@@ -241,6 +250,8 @@ class Machine {
   CrtState crt_;
   DisplayLayout displayLayout_;
   bool programLoaded_ = false;
+  std::atomic<bool> stopRequested_{false};
+  std::function<std::string()> stopReason_;
   int callDepth_ = 0;
   std::int32_t bssOffset_ = -1;  // -1 until a program is loaded
   std::int16_t argc_ = 0;

@@ -302,17 +302,19 @@ std::string MisuseGuide::describe(machine::Linear at) const {
 }
 
 std::string MisuseGuide::callNow(const std::string& trap) const {
-  return trap == kServiceEntryName && lastService_ < gate::kServiceCount
-             ? gate::kServiceTable[lastService_].name
-             : "";
+  const std::size_t last = lastService_.load(std::memory_order_relaxed);
+  return trap == kServiceEntryName && last < gate::kServiceCount ? gate::kServiceTable[last].name
+                                                                 : "";
 }
 
 std::string MisuseGuide::situation() const {
-  std::string out = lastService_ < gate::kServiceCount
-                        ? std::string("last service ") + gate::kServiceTable[lastService_].name
+  const std::size_t last = lastService_.load(std::memory_order_relaxed);
+  std::string out = last < gate::kServiceCount
+                        ? std::string("last service ") + gate::kServiceTable[last].name
                         : std::string("no service called yet");
-  if (haveEvent_) {
-    out += ", handling " + eventName(lastEvent_.eType) + " (data1 " + hex(lastEvent_.data1) + ")";
+  if (haveEvent_.load(std::memory_order_relaxed)) {
+    out += ", handling " + eventName(lastEventType_.load(std::memory_order_relaxed)) + " (data1 " +
+           hex(lastEventData1_.load(std::memory_order_relaxed)) + ")";
   }
   return out;
 }

@@ -5,6 +5,7 @@
 // the last service called and the event being handled. Findings also go into the trace.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -20,10 +21,14 @@ class MisuseGuide final : public machine::MisuseObserver {
   explicit MisuseGuide(Environment& env) : env_(env) {}
 
   // The last service called, by its index in the service table; the event handed out last.
-  void calling(std::size_t serviceIndex) { lastService_ = serviceIndex; }
+  // Kept so that another thread (a watchdog) may read them while the program runs.
+  void calling(std::size_t serviceIndex) {
+    lastService_.store(serviceIndex, std::memory_order_relaxed);
+  }
   void handedOut(const EVENTTYPE& event) {
-    lastEvent_ = event;
-    haveEvent_ = true;
+    lastEventType_.store(event.eType, std::memory_order_relaxed);
+    lastEventData1_.store(event.data1, std::memory_order_relaxed);
+    haveEvent_.store(true, std::memory_order_relaxed);
   }
 
   bool writable(machine::Linear at) const override;
@@ -34,9 +39,10 @@ class MisuseGuide final : public machine::MisuseObserver {
 
  private:
   Environment& env_;
-  std::size_t lastService_ = static_cast<std::size_t>(-1);
-  EVENTTYPE lastEvent_{};
-  bool haveEvent_ = false;
+  std::atomic<std::size_t> lastService_{static_cast<std::size_t>(-1)};
+  std::atomic<SWORD> lastEventType_{0};
+  std::atomic<WORD> lastEventData1_{0};
+  std::atomic<bool> haveEvent_{false};
 };
 
 }  // namespace scribant

@@ -27,6 +27,8 @@ class FileKeeper {
   // The program is about to create or write the file: on the first time, what it holds now and
   // its permissions (or that there is none) are kept.
   void beforeWrite(const machine::DriveEntry& file);
+  // A file about to be written that could not be reached to be kept, by its DOS path.
+  void unreachable(const std::string& dosPath) { unkept_.insert(dosPath); }
   // Every file kept as it was: written again with its permissions, or removed where there was
   // none. Throws std::filesystem::filesystem_error when one cannot be.
   void restore() const;

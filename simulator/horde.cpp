@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <ostream>
@@ -15,6 +17,7 @@
 #include "simulator/file_keeper.h"
 #include "simulator/gremlin_view.h"
 #include "simulator/horde_failure.h"
+#include "simulator/seed_process.h"
 
 namespace simulator {
 
@@ -27,11 +30,12 @@ constexpr const char* kErrorNoticeTitle = "Warning";
 // were taken on, and ends the input once the program shows the error notice.
 class Watch final : public device::Device {
  public:
-  Watch(scribant::Environment& env, device::Device& inner, RunOutcome& out)
+  Watch(scribant::Environment& env, device::Device& inner, RunOutcome& out, SeedProcesses& channel)
       : env_(env),
         inner_(inner),
         gremlins_(dynamic_cast<device::GremlinDevice*>(&inner)),
-        out_(out) {}
+        out_(out),
+        channel_(channel) {}
 
   void displayChanged(device::DisplayChanges& c) override { inner_.displayChanged(c); }
   std::optional<device::Input> next() override {
@@ -54,8 +58,10 @@ class Watch final : public device::Device {
     }
     if (input) {
       out_.inputs.push_back(*input);
+      channel_.input(*input);
       if (gremlins_ != nullptr && gremlins_->betweenGestures()) {
         out_.gestureEnds.push_back(out_.inputs.size());
+        channel_.gestureEnd(out_.inputs.size());
       }
     }
     return input;
@@ -82,21 +88,11 @@ class Watch final : public device::Device {
   device::Device& inner_;
   device::GremlinDevice* gremlins_;
   RunOutcome& out_;
+  SeedProcesses& channel_;
   FORMID lastForm_ = 0;
   bool stopped_ = false;
   bool endedInNotice_ = false;  // the input ended while a notice waited for its answer
 };
-
-// The host process's resident memory, in bytes (0 where it cannot be read).
-std::uint64_t residentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t size = 0;
-  std::uint64_t resident = 0;
-  if (!(statm >> size >> resident)) {
-    return 0;
-  }
-  return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-}
 
 std::string mebibytes(std::uint64_t bytes) {
   std::ostringstream s;
@@ -112,11 +108,12 @@ struct Tally {
   std::uint64_t events = 0;
   std::vector<std::string> forms;
   std::vector<std::uint64_t> calls = std::vector<std::uint64_t>(gate::kServiceCount, 0);
-  std::uint64_t memoryAfterFirst = 0;
+  std::uint64_t memoryAfterFirst = 0;  // the most the first seed's process held
+  std::uint64_t memoryAtEnd = 0;       // the most the last seed's process held
   std::optional<std::uint64_t> failedSeed;
   RunOutcome failed;
 
-  void add(RunOutcome outcome, std::uint64_t seed) {
+  void add(RunOutcome outcome, std::uint64_t seed, std::uint64_t resident) {
     ++seeds;
     events += outcome.inputs.size();
     for (const std::string& f : outcome.forms) {
@@ -124,12 +121,13 @@ struct Tally {
         forms.push_back(f);
       }
     }
-    for (std::size_t i = 0; i < calls.size(); ++i) {
+    for (std::size_t i = 0; i < calls.size() && i < outcome.calls.size(); ++i) {
       calls[i] += outcome.calls[i];
     }
     if (seeds == 1) {
-      memoryAfterFirst = residentBytes();
+      memoryAfterFirst = resident;
     }
+    memoryAtEnd = resident;
     if (!outcome.failure.empty()) {
       failedSeed = seed;
       failed = std::move(outcome);
@@ -170,7 +168,7 @@ void summarise(std::ostream& out, const HordePlan& plan, const Tally& t, const F
   out << app << ": the horde of seeds " << plan.first << ".." << plan.last << ", "
       << count(plan.events, "event", "events") << " a seed\n";
   out << "seeds: " << t.seeds << " run";
-  if (t.seeds > 1 || !t.failedSeed) {
+  if (t.seeds > 1 || (t.seeds == 1 && !t.failedSeed)) {
     out << " (" << plan.first << ".." << plan.first + t.seeds - 1 << ")";
   }
   out << ", " << (t.failedSeed ? 1 : 0) << " failed\n";
@@ -195,7 +193,7 @@ void summarise(std::ostream& out, const HordePlan& plan, const Tally& t, const F
   }
   out << "\n";
   out << "host memory: " << mebibytes(t.memoryAfterFirst) << " after the first seed, "
-      << mebibytes(residentBytes()) << " at the end\n";
+      << mebibytes(t.memoryAtEnd) << " at the end\n";
   out << "files written: " << files.written();
   if (files.written() != 0) {
     out << ", put back as they were before every seed";
@@ -234,24 +232,11 @@ std::optional<HordePlan> parseHordePlan(const std::string& text, std::string* pr
   return plan;
 }
 
-RunOutcome runOnce(machine::Machine& m, const RunSetup& setup, const DeviceMaker& maker,
-                   const LiveInputs& live) {
+RunOutcome playSeed(Run& run, const DeviceMaker& maker, SeedProcesses& channel) {
   RunOutcome out;
-  struct Live {
-    const LiveInputs& live;
-    ~Live() {
-      if (live) {
-        live(nullptr);
-      }
-    }
-  } ended{live};
-  if (live) {
-    live(&out.inputs);
-  }
-  Run run(m, setup);
   scribant::Environment& env = *run.environment();  // a horde always has its environment
   const std::unique_ptr<device::Device> device = maker(env);
-  Watch watch(env, *device, out);
+  Watch watch(env, *device, out, channel);
   run.attach(&watch);
   const RunEnd end = run.play();
   if (out.failure.empty() && end.stopped) {
@@ -275,58 +260,130 @@ std::string scriptOf(const std::vector<device::Input>& inputs, const std::string
   return text.str();
 }
 
+namespace {
+
+const char* signalName(int signal) {
+  return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+// "text" as a JSON string.
+std::string json(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", b);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// The summary as one JSON object, for a tool that merges the summaries of many hordes.
+void writeJson(std::ostream& out, const HordePlan& plan, const Tally& t, const FileKeeper& files,
+               const std::string& app, const FailureScripts& scripts, int interrupted, int status,
+               const std::string& text) {
+  out << "{\"app\": " << json(app) << ", \"first\": " << plan.first << ", \"last\": " << plan.last
+      << ", \"eventsPerSeed\": " << plan.events << ", \"seeds\": " << t.seeds
+      << ", \"events\": " << t.events << ", \"forms\": [";
+  for (std::size_t i = 0; i < t.forms.size(); ++i) {
+    out << (i == 0 ? "" : ", ") << json(t.forms[i]);
+  }
+  out << "], \"calls\": {";
+  bool first = true;
+  for (std::size_t i = 0; i < t.calls.size(); ++i) {
+    if (t.calls[i] != 0) {
+      out << (first ? "" : ", ") << json(gate::kServiceTable[i].name) << ": " << t.calls[i];
+      first = false;
+    }
+  }
+  out << "}, \"memory\": {\"afterFirstSeed\": " << t.memoryAfterFirst
+      << ", \"atEnd\": " << t.memoryAtEnd << "}, \"filesWritten\": " << files.written()
+      << ", \"failure\": ";
+  if (t.failedSeed) {
+    out << "{\"seed\": " << *t.failedSeed << ", \"events\": " << t.failed.inputs.size()
+        << ", \"what\": " << json(t.failed.failure) << ", \"script\": " << json(scripts.script)
+        << ", \"shrunk\": " << json(scripts.shrunk)
+        << ", \"shrunkEvents\": " << scripts.shrunkEvents << "}";
+  } else {
+    out << "null";
+  }
+  out << ", \"interrupted\": " << (interrupted != 0 ? json(signalName(interrupted)) : "null")
+      << ", \"status\": " << status << ", \"text\": " << json(text) << "}\n"
+      << std::flush;
+}
+
+}  // namespace
+
 int runHorde(const HordePlan& plan, const RunSetup& setup, const std::string& replay,
-             std::ostream& out) {
-  machine::Machine m(machine::Console::Mode::Capture);
-  Tally tally;
+             std::ostream& out, SummaryFormat format) {
   // Every seed, and every replay of the shrinking, starts from the files as they were.
   FileKeeper files;
+  // The machine booted, the environment resident and the program loaded, once: every seed's
+  // process starts from here.
+  machine::Machine m(machine::Console::Mode::Capture);
+  SeedProcesses seeds(files, m.dos().drives(), setup.watchdog);
   RunSetup kept = setup;
-  kept.beforeWrite = [&files](const machine::DriveEntry& file) { files.beforeWrite(file); };
-  std::string restoreFailed;
-  const std::function<bool()> restore = [&] {
-    if (restoreFailed.empty()) {
-      try {
-        files.restore();
-      } catch (const std::exception& e) {
-        restoreFailed = e.what();
-      }
-    }
-    return restoreFailed.empty();
-  };
-  DyingSeed dying(setup.appName, replay);
+  seeds.hook(kept);
+  Run run(m, kept);
+  run.load();
+  Tally tally;
+  std::uint64_t underWay = plan.first;
   {
     Progress progress(plan, setup.appName);
-    for (std::uint64_t seed = plan.first; restore(); ++seed) {
-      progress.at(seed, tally.events);
-      const device::GremlinPlan gremlins{seed, plan.events};
-      dying.seed(seed);
-      tally.add(runOnce(
-                    m, kept,
-                    [&gremlins](scribant::Environment& env) {
-                      return std::make_unique<device::GremlinDevice>(
-                          gremlins, [&env] { return gremlinView(env); });
-                    },
-                    dying.live()),
-                seed);
-      if (tally.failedSeed || seed == plan.last) {
-        break;
-      }
-    }
-    restore();  // the files are left as they were found
+    seeds.runEach(
+        plan.first, plan.last,
+        [&](std::uint64_t seed, bool fresh, SeedProcesses& channel) {
+          if (!fresh) {
+            run.boot();
+          }
+          const device::GremlinPlan gremlins{seed, plan.events};
+          return playSeed(
+              run,
+              [&gremlins](scribant::Environment& env) {
+                return std::make_unique<device::GremlinDevice>(gremlins,
+                                                               [&env] { return gremlinView(env); });
+              },
+              channel);
+        },
+        [&](std::uint64_t seed, SeedRun done) {
+          tally.add(std::move(done.outcome), seed, done.residentBytes);
+          underWay = seed + 1;
+          progress.at(underWay, tally.events);
+          return !tally.failedSeed;
+        });
   }
-  summarise(out, plan, tally, files, setup.appName);
-  if (!restoreFailed.empty()) {
-    out << "the files the program wrote could not be put back: " << restoreFailed << "\n"
-        << std::flush;
-    return kSimulatorFailure;
+  std::ostringstream text;
+  std::ostream& said = format == SummaryFormat::Json ? text : out;
+  FailureScripts scripts;
+  int status = 0;
+  summarise(said, plan, tally, files, setup.appName);
+  if (!seeds.restoreProblem().empty()) {
+    said << "the files the program wrote could not be put back: " << seeds.restoreProblem() << "\n";
+    status = kSimulatorFailure;
+  } else if (const int signal = seeds.interrupted(); signal != 0 && !tally.failedSeed) {
+    said << "interrupted by " << signalName(signal) << " during seed " << underWay
+         << "; the files are put back\n";
+    status = 128 + signal;
+  } else if (!tally.failedSeed) {
+    said << "failures: none\n";
+  } else {
+    status = reportFailure(FailedSeed{*tally.failedSeed, tally.failed, run, seeds, kept, replay},
+                           said, scripts);
+    status = seeds.interrupted() != 0 ? 128 + seeds.interrupted() : status;
   }
-  if (!tally.failedSeed) {
-    out << "failures: none\n" << std::flush;
-    return 0;
+  said << std::flush;
+  if (format == SummaryFormat::Json) {
+    writeJson(out, plan, tally, files, setup.appName, scripts, seeds.interrupted(), status,
+              text.str());
   }
-  return reportFailure(
-      FailedSeed{*tally.failedSeed, tally.failed, m, kept, replay, restore, restoreFailed}, out);
+  return status;
 }
 
 }  // namespace simulator

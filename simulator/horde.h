@@ -48,12 +48,12 @@ struct RunOutcome {
 
 // Makes the device of a run once the environment is resident.
 using DeviceMaker = std::function<std::unique_ptr<device::Device>(scribant::Environment&)>;
-// Given the inputs of the run under way as they grow, and null once it has ended.
-using LiveInputs = std::function<void(const std::vector<device::Input>*)>;
 
-// Runs the program once with the device the maker gives, on m booted afresh, and watches it.
-RunOutcome runOnce(machine::Machine& m, const RunSetup& setup, const DeviceMaker& maker,
-                   const LiveInputs& live = nullptr);
+class SeedProcesses;
+
+// Plays the loaded program of run once, in a child process of the horde, with the device the
+// maker gives, and watches it: its inputs go to the horde through channel as they are given.
+RunOutcome playSeed(Run& run, const DeviceMaker& maker, SeedProcesses& channel);
 
 // The inputs as a script (the Recorder's form), with header as its first comment.
 std::string scriptOf(const std::vector<device::Input>& inputs, const std::string& header);
@@ -70,9 +70,13 @@ Shrunk shrink(
     const std::function<bool(const std::vector<std::pair<std::size_t, std::size_t>>&)>& fails,
     std::size_t budget);
 
-// Runs the horde; writes the summary to out; the exit status (0, or kHordeFailed). replay is
-// what a replay of its scripts must be given besides --script (replayArguments).
+// Runs the horde; writes the summary to out; the exit status (0, or kHordeFailed; 128 and the
+// signal's number when SIGINT or SIGTERM interrupted it). replay is what a replay of its scripts
+// must be given besides --script (replayArguments).
+// How the summary is written: lines for a person, or one JSON object (with those lines in its
+// "text") for a tool that merges many hordes' summaries.
+enum class SummaryFormat : std::uint8_t { Text, Json };
 int runHorde(const HordePlan& plan, const RunSetup& setup, const std::string& replay,
-             std::ostream& out);
+             std::ostream& out, SummaryFormat format = SummaryFormat::Text);
 
 }  // namespace simulator

@@ -8,12 +8,7 @@
 
 #include "device/script.h"
 #include "device/script_player.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
-#if __has_include(<sanitizer/common_interface_defs.h>)
-#include <sanitizer/common_interface_defs.h>
-#endif
-#endif
+#include "simulator/seed_process.h"
 
 namespace simulator {
 
@@ -80,9 +75,6 @@ struct Least {
 };
 
 Least shrinkFailure(const FailedSeed& f, const std::string& stem) {
-  // The replays say nothing of the program's misuse: the run that failed has said it.
-  RunSetup quiet = f.setup;
-  quiet.misuse = [](const std::string&) {};
   const auto failsWith = [&](const std::vector<device::Input>& inputs) {
     device::Script script;
     try {
@@ -90,14 +82,25 @@ Least shrinkFailure(const FailedSeed& f, const std::string& stem) {
     } catch (const device::ScriptError&) {
       return false;  // not a script the player takes: not a candidate
     }
-    if (!f.restore()) {
-      return false;
-    }
-    const RunOutcome replay = runOnce(f.machine, quiet, [&script](scribant::Environment& env) {
-      return std::make_unique<device::ScriptPlayer>(std::move(script),
-                                                    [&env] { return env.displayImage(); });
-    });
-    return replay.failure == f.outcome.failure;
+    bool same = false;
+    f.seeds.runEach(
+        0, 0,
+        [&](std::uint64_t, bool, SeedProcesses& channel) {
+          // The replays say nothing of the program's misuse: the run that failed has said it.
+          f.run.machine().misuse().setOutput([](const std::string&) {});
+          return playSeed(
+              f.run,
+              [&script](scribant::Environment& env) {
+                return std::make_unique<device::ScriptPlayer>(
+                    std::move(script), [&env] { return env.displayImage(); });
+              },
+              channel);
+        },
+        [&](std::uint64_t, SeedRun replay) {
+          same = replay.outcome.failure == f.outcome.failure;
+          return false;
+        });
+    return same && f.seeds.interrupted() == 0;
   };
   const auto fails = [&](const Units& candidate) {
     return failsWith(inputsOf(f.outcome.inputs, candidate));
@@ -123,42 +126,13 @@ Least shrinkFailure(const FailedSeed& f, const std::string& stem) {
   return least;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LATCHET_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LATCHET_SANITIZED 1
-#endif
-#endif
-
-#ifdef LATCHET_SANITIZED
-// The seed under way when a sanitizer reports: the report ends the process, and its death
-// callback reaches nothing but this. The one global of the horde.
-struct Dying {
-  const std::vector<device::Input>* inputs = nullptr;
-  std::string name;
-  std::string header;
-};
-Dying* dying = nullptr;
-
-extern "C" void writeDyingSeed() {
-  if (dying == nullptr || dying->inputs == nullptr) {
-    return;
-  }
-  const std::string problem = writeFile(dying->name, scriptOf(*dying->inputs, dying->header));
-  std::cerr << "the input up to the report: " << dying->name << (problem.empty() ? "" : " ")
-            << problem << "\n"
-            << std::flush;
-}
-#endif
-
 }  // namespace
 
 std::string count(std::uint64_t n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-int reportFailure(const FailedSeed& f, std::ostream& out) {
+int reportFailure(const FailedSeed& f, std::ostream& out, FailureScripts& scripts) {
   const std::string& app = f.setup.appName;
   const RunOutcome& failed = f.outcome;
   const std::string stem = app + "-gremlins-" + std::to_string(f.seed);
@@ -180,14 +154,15 @@ int reportFailure(const FailedSeed& f, std::ostream& out) {
     return true;
   };
   const Least least = shrinkFailure(f, stem);
-  if (!f.restore()) {
-    out << "the files the program wrote could not be put back: " << f.restoreProblem << "\n"
+  if (!f.seeds.restoreProblem().empty()) {
+    out << "the files the program wrote could not be put back: " << f.seeds.restoreProblem() << "\n"
         << std::flush;
     return kSimulatorFailure;
   }
   if (!write(fullName, full, "its input", count(failed.inputs.size(), "event", "events"))) {
     return kHordeFailed;
   }
+  scripts.script = fullName;
   if (!least.replays) {
     out << "  the script does not replay to the same failure; it is not shrunk\n" << std::flush;
     return kHordeFailed;
@@ -197,50 +172,17 @@ int reportFailure(const FailedSeed& f, std::ostream& out) {
       scriptOf(least.inputs, "Seed " + std::to_string(f.seed) + " of the gremlins on " + app +
                                  ", shrunk: " + failed.failure + ". Replay: " + app + " --script " +
                                  leastName + f.replay);
-  write(leastName, text, "shrunk to",
-        count(least.inputs.size(), "event", "events") + ", " +
-            count(least.shrunk.units.size(), "gesture or key", "gestures and keys") + ", after " +
-            count(least.replaysDone, "replay", "replays") +
-            (least.shrunk.budgetSpent ? "; the replays allowed were spent, it may shrink further"
-                                      : ""));
+  if (write(
+          leastName, text, "shrunk to",
+          count(least.inputs.size(), "event", "events") + ", " +
+              count(least.shrunk.units.size(), "gesture or key", "gestures and keys") + ", after " +
+              count(least.replaysDone, "replay", "replays") +
+              (least.shrunk.budgetSpent ? "; the replays allowed were spent, it may shrink further"
+                                        : ""))) {
+    scripts.shrunk = leastName;
+    scripts.shrunkEvents = least.inputs.size();
+  }
   return kHordeFailed;
 }
-
-#ifdef LATCHET_SANITIZED
-DyingSeed::DyingSeed(const std::string& appName, const std::string& replay)
-    : appName_(appName), replay_(replay) {
-  static Dying state;
-  state = Dying{};
-  dying = &state;
-  __sanitizer_set_death_callback(&writeDyingSeed);
-}
-
-DyingSeed::~DyingSeed() {
-  dying = nullptr;
-}
-
-void DyingSeed::seed(std::uint64_t seed) {
-  dying->name = appName_ + "-gremlins-" + std::to_string(seed) + ".script";
-  dying->header = "Seed " + std::to_string(seed) + " of the gremlins on " + appName_ +
-                  ": the input up to a sanitizer's report. Replay: " + appName_ + " --script " +
-                  dying->name + replay_;
-}
-
-LiveInputs DyingSeed::live() {
-  return [](const std::vector<device::Input>* inputs) {
-    if (dying != nullptr) {
-      dying->inputs = inputs;
-    }
-  };
-}
-#else
-DyingSeed::DyingSeed(const std::string& appName, const std::string& replay)
-    : appName_(appName), replay_(replay) {}
-DyingSeed::~DyingSeed() = default;
-void DyingSeed::seed(std::uint64_t) {}
-LiveInputs DyingSeed::live() {
-  return nullptr;
-}
-#endif
 
 }  // namespace simulator

@@ -1,7 +1,6 @@
 // What a horde does with the seed that failed: writes its input as a script, shrinks that
-// script to a short one that still fails the same way, and says where both are. Under a
-// sanitizer, whose report ends the process at once, the input of the seed under way is written
-// as the process dies.
+// script to a short one that still fails the same way (each replay in a process of its own, as
+// the seeds run), and says where both are.
 #pragma once
 
 #include <cstdint>
@@ -21,32 +20,20 @@ std::string count(std::uint64_t n, const std::string& one, const std::string& ma
 struct FailedSeed {
   std::uint64_t seed = 0;
   const RunOutcome& outcome;
-  machine::Machine& machine;  // for the replays of the shrinking
+  Run& run;              // the loaded program the replays of the shrinking play
+  SeedProcesses& seeds;  // where they are played
   const RunSetup& setup;
-  const std::string& replay;             // what a replay is given besides --script
-  const std::function<bool()>& restore;  // puts the files back before a replay; false if it cannot
-  const std::string& restoreProblem;     // why they could not be put back
+  const std::string& replay;  // what a replay is given besides --script
+};
+
+// The scripts written of a failed seed.
+struct FailureScripts {
+  std::string script;  // its input; empty when it could not be written
+  std::string shrunk;  // shrunk; empty when it could not be, or could not be written
+  std::size_t shrunkEvents = 0;
 };
 
 // Writes the failed seed's scripts, shrunk, and says so on out; the horde's exit status.
-int reportFailure(const FailedSeed& failed, std::ostream& out);
-
-// Writes the script of the seed under way when a sanitizer's report ends the process (in a
-// sanitized build; elsewhere it does nothing).
-class DyingSeed {
- public:
-  DyingSeed(const std::string& appName, const std::string& replay);
-  ~DyingSeed();
-  DyingSeed(const DyingSeed&) = delete;
-  DyingSeed& operator=(const DyingSeed&) = delete;
-
-  void seed(std::uint64_t seed);  // the seed under way
-  // What runOnce is given, to know the inputs as they grow.
-  LiveInputs live();
-
- private:
-  [[maybe_unused]] const std::string& appName_;
-  [[maybe_unused]] const std::string& replay_;
-};
+int reportFailure(const FailedSeed& failed, std::ostream& out, FailureScripts& scripts);
 
 }  // namespace simulator

@@ -38,6 +38,26 @@ std::string addDrive(Options& o, const std::string& spec) {
   return {};
 }
 
+// "10", "0.5": seconds, to the millisecond, from 0 (no watchdog) to a day.
+std::string storeWatchdog(Options& o, const std::string& value) {
+  const std::size_t point = value.find('.');
+  const std::string whole = value.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : value.substr(point + 1);
+  const auto digits = [](const std::string& t) {
+    return t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (whole.empty() || whole.size() > 5 || !digits(whole) || fraction.size() > 3 ||
+      !digits(fraction) || (point != std::string::npos && fraction.empty())) {
+    return "give the seconds as a number, as in --watchdog 10 or --watchdog 0.5 (0: none)";
+  }
+  const long long ms = std::stoll(whole) * 1000 + std::stoll((fraction + "000").substr(0, 3));
+  if (ms > 86'400'000) {
+    return "at most a day (86400 seconds)";
+  }
+  o.watchdog = std::chrono::milliseconds(ms);
+  return {};
+}
+
 std::string gremlinPlanProblem(const std::string& value) {
   std::string problem;
   return device::parseGremlinPlan(value, &problem) ? std::string() : problem;
@@ -82,6 +102,14 @@ const OptionRow kOptions[] = {
        o.horde = v;
        return hordePlanProblem(v);
      }},
+    {.name = "--summary", .argument = "FORMAT",
+     .help = "how the horde says what it did: text (the default), or json, one\n"
+             "object that tools merge (scripts/soak)",
+     .only = Mode::Horde,
+     .store = [](Options& o, const std::string& v) {
+       o.summary = v;
+       return v == "text" || v == "json" ? std::string() : "not one of text, json";
+     }},
     {.name = "--record", .argument = "FILE",
      .help = "write the pen and key input given, as a script that --script replays",
      .refusedIn = Mode::Horde | Mode::NoScribant, .file = FileUse::Written,
@@ -116,6 +144,12 @@ const OptionRow kOptions[] = {
              "is the current directory. A DOS path never leads out of its drive's\n"
              "directory; a path without a drive letter is the host's, as it stands",
      .repeats = true, .replayed = true, .store = &addDrive, .prepare = &prepareDrive},
+    {.name = "--watchdog", .argument = "SECONDS",
+     .help = "end the program when it has gone SECONDS without asking for input\n"
+             "(a loop that never ends): one line that names the last service and the\n"
+             "event being handled, status 125; in a horde, that seed's failure. 10 by\n"
+             "default with --script, --gremlins and --horde, none otherwise; 0: none",
+     .replayed = true, .store = &storeWatchdog},
     {.name = "--strict",
      .help = "make the program's first misuse a machine fault (status 125) instead\n"
              "of a line on standard error: a write outside a service call into the\n"
@@ -138,7 +172,8 @@ const OptionRow kOptions[] = {
 const ModeRow kModes[] = {
     {Mode::Horde, "--horde",
      "--horde runs many seeds and writes the script of a failure; {} is for one run (give it "
-     "with the --script the horde writes)"},
+     "with the --script the horde writes)",
+     "{} is for a horde: give it with --horde"},
     {Mode::Gremlins, "--gremlins",
      "--gremlins is the device and its input: give no {} with it"},
     {Mode::NoScribant, "--no-scribant",

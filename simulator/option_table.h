@@ -34,6 +34,8 @@ struct ModeRow {
   std::string_view option = {};  // the option that asks for it
   // Why an option it refuses cannot be given with it; {} stands for the option refused.
   std::string_view refusal = {};
+  // Why an option that is for it alone cannot be given without it.
+  std::string_view without = {};
 };
 
 // A file an option names: read before the run, or written by it. No two of them may be one file.
@@ -45,6 +47,7 @@ struct OptionRow {
   std::string_view help = {};      // --help's words, lines separated by '\n'
   bool repeats = false;            // may be given more than once
   Modes refusedIn = 0;             // the modes it cannot go with
+  Mode only = Mode{};              // the mode it is for, if it is for one only (Mode{}: any)
   Mode sets = Mode{};              // the mode it asks for, if any (Mode{}: none)
   bool replayed = false;           // a replay of a horde's scripts needs it again
   FileUse file = FileUse::None;

@@ -78,6 +78,11 @@ std::string formatted(std::string_view pattern, std::string_view option) {
 std::string modeConflict(const Options& o) {
   for (const ModeRow& mode : modeTable()) {
     if (!o.values.has(mode.option)) {
+      for (const OptionRow& row : optionTable()) {
+        if (row.only == mode.mode && o.values.has(row.name)) {
+          return formatted(mode.without, row.name);
+        }
+      }
       continue;
     }
     for (const OptionRow& row : optionTable()) {
@@ -200,6 +205,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     parsed.error = deviceConflict(parsed.options);
   }
   return parsed;
+}
+
+std::chrono::milliseconds watchdogFor(const Options& o) {
+  if (o.watchdog) {
+    return *o.watchdog;
+  }
+  return o.script || o.gremlins || o.horde ? kDefaultWatchdog : std::chrono::milliseconds{0};
 }
 
 std::string versionText(const std::string& name) {

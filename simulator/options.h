@@ -5,6 +5,7 @@
 // command of a horde's scripts all come from those declarations.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@ struct Options {
   std::optional<std::string> gremlins;
   // --horde FIRST..LAST[:EVENTS]: gremlin runs of those seeds, until one fails.
   std::optional<std::string> horde;
+  std::string summary = "text";       // --summary text|json: how a horde says what it did
   std::optional<std::string> record;  // --record FILE: the input given, as a script
   // --drive LETTER=DIR: DOS drives (upper-case letters) and their host directories, in order.
   // Drive C: is the current directory unless one of them maps it.
@@ -36,6 +38,9 @@ struct Options {
   // write their golden pictures instead of comparing with them.
   bool updateGolden = false;
   bool strict = false;  // --strict: the program's first misuse is a machine fault
+  // --watchdog SECONDS: how long the program may go without asking for input (0: no watchdog);
+  // when not given, watchdogFor() says.
+  std::optional<std::chrono::milliseconds> watchdog;
   bool help = false;
   bool version = false;
 };
@@ -53,6 +58,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args);
 std::string usage(const std::string& name, const std::string& description);
 // "NAME 0.1.0" and a line end: the application's name and the simulator's version.
 std::string versionText(const std::string& name);
+// The watchdog's limit for a run with the options: --watchdog's, else kDefaultWatchdog where no
+// person gives the input (a script, gremlins, a horde), else none.
+inline constexpr std::chrono::milliseconds kDefaultWatchdog{10'000};
+std::chrono::milliseconds watchdogFor(const Options& options);
+
 // What a replay of one of a horde's scripts must be given besides --script, as it would be
 // typed: " --strict --fail X=1 --drive C=dir", each value quoted for the shell where it must be.
 std::string replayArguments(const Options& options);

@@ -8,6 +8,7 @@
 #include "simulator/horde.h"
 #include "simulator/preparation.h"
 #include "simulator/single_run.h"
+#include "simulator/watchdog.h"
 
 namespace simulator {
 
@@ -26,6 +27,15 @@ Stop stopOf(const std::exception_ptr& error) {
 }
 
 Run::Run(machine::Machine& m, const RunSetup& setup) : machine_(m), setup_(setup) {
+  boot();
+}
+
+void Run::boot() {
+  machine::Machine& m = machine_;
+  const RunSetup& setup = setup_;
+  attach(nullptr);
+  env_.reset();
+  loaded_ = false;
   m.boot();
   m.console().clear();
   m.misuse().setStrict(setup.strict);
@@ -48,21 +58,52 @@ Run::Run(machine::Machine& m, const RunSetup& setup) : machine_(m), setup_(setup
 
 Run::~Run() {
   attach(nullptr);
-}
+}  // the watchdog's thread ends with it
 
 void Run::attach(device::Device* device) {
+  device_ = device;
   if (env_) {
     env_->attach(device);
   }
 }
 
-RunEnd Run::play() {
-  RunEnd end;
+void Run::load() {
   machine_.loadProgram({setup_.path});
+  loaded_ = true;
+}
+
+RunEnd Run::play() {
+  if (!loaded_) {
+    load();
+  }
+  RunEnd end;
+  std::optional<Watchdog::Guard> guard;
+  if (setup_.watchdog.count() > 0) {
+    if (!dog_) {
+      const std::string app = setup_.appName;
+      dog_ = std::make_unique<Watchdog>(
+          machine_, setup_.watchdog,
+          [this] {
+            return env_ ? env_->misuseGuide().situation()
+                        : std::string("no environment resident");
+          },
+          setup_.lastWords ? setup_.lastWords : [app](const std::string& line) {
+            std::cerr << app << ": the machine stopped: " << line << "\n" << std::flush;
+          });
+    }
+    if (device_ != nullptr && env_) {
+      guard.emplace(*dog_, *device_);
+      env_->attach(&*guard);
+    }
+    dog_->running();
+  }
   try {
     end.result = machine_.runProgram(setup_.entry);
   } catch (...) {
     end.stopped = stopOf(std::current_exception());
+  }
+  if (dog_) {
+    dog_->idle();
   }
   attach(nullptr);
   return end;
@@ -115,9 +156,11 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     setup.faults = preparation.faults;
     setup.strict = o.strict;
     setup.resident = !o.noScribant;
+    setup.watchdog = watchdogFor(o);
     if (o.horde) {
       std::string problem;
-      return runHorde(*parseHordePlan(*o.horde, &problem), setup, replayArguments(o), std::cout);
+      return runHorde(*parseHordePlan(*o.horde, &problem), setup, replayArguments(o), std::cout,
+                      o.summary == "json" ? SummaryFormat::Json : SummaryFormat::Text);
     }
     return runSingle(o, preparation, setup);
   } catch (...) {

@@ -6,6 +6,7 @@
 // of the command line, every seed of a horde and every replay of a horde's shrinking use it.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,11 @@ struct RunSetup {
   std::function<void(const std::string&)> trace;
   // Told before the program creates or writes a file (Dos::setBeforeWrite).
   machine::Dos::BeforeWrite beforeWrite;
+  // The watchdog (watchdog.h): how long the program may go without asking for input; 0: none.
+  std::chrono::milliseconds watchdog{0};
+  // Given the watchdog's line when it must end the process itself (the program makes no call):
+  // the last thing said. Standard error, begun with the application's name, when empty.
+  std::function<void(const std::string&)> lastWords;
 };
 
 // Why the simulator stopped a run, as it tells the user: one line, and the exit status.
@@ -60,6 +66,8 @@ struct RunEnd {
   std::optional<Stop> stopped;
 };
 
+class Watchdog;
+
 class Run {
  public:
   // Boots the machine afresh and makes the environment resident (unless setup says not).
@@ -73,14 +81,21 @@ class Run {
   scribant::Environment* environment() { return env_.get(); }
   // The device the environment takes its input from and shows the display on.
   void attach(device::Device* device);
-  // Loads the program and runs it to its end; every failure on the way is caught and told as a
-  // Stop. The device is detached when it returns.
+  // Boots the machine afresh and makes the environment resident again, as at the start.
+  void boot();
+  // Loads the program, as DOS loads it from its file; play() does it when it has not been done.
+  void load();
+  // Runs the program to its end, under the watchdog if the setup asks for one; every failure on
+  // the way is caught and told as a Stop. The device is detached when it returns.
   RunEnd play();
 
  private:
   machine::Machine& machine_;
   const RunSetup& setup_;
   std::unique_ptr<scribant::Environment> env_;
+  device::Device* device_ = nullptr;
+  bool loaded_ = false;
+  std::unique_ptr<Watchdog> dog_;  // made at the first play that has one, kept for later plays
 };
 
 // Runs the program with the options: a single run, or a horde; the process's exit status. The

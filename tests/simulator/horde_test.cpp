@@ -320,17 +320,25 @@ std::int16_t readsPastABlock(std::int16_t, FarPtr<FarPtr<char>>) {
   return 0;
 }
 
-TEST_F(Gremlins, ASanitizersReportWritesTheInputOfTheSeedUnderWay) {
+TEST_F(Gremlins, ASanitizersReportIsThatSeedsFailureAndTheHordeGoesOn) {
   const simulator::ParsedOptions parsed = simulator::parseOptions({"--horde", "1..5:60"});
-  EXPECT_DEATH(simulator::run(parsed.options, &readsPastABlock, "BAD.EXE", "bad"),
-               "the input up to the report: bad-gremlins-1.script");
-  const std::string script = TempDir::read(dir / "bad-gremlins-1.script");
-  std::istringstream lines(script);
-  std::size_t downs = 0;
-  for (std::string line; std::getline(lines, line);) {
-    downs += line.rfind("down ", 0) == 0 ? 1U : 0U;
+  std::ostringstream out;
+  std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+  const int status = simulator::run(parsed.options, &readsPastABlock, "BAD.EXE", "bad");
+  std::cout.rdbuf(old);
+  ASSERT_EQ(status, simulator::kHordeFailed) << out.str();
+  EXPECT_NE(out.str().find("failures: seed 1, after "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("the seed's process "), std::string::npos) << out.str();
+  // The input up to the report, and the same shrunk: each replay dies as the seed did.
+  for (const char* name : {"bad-gremlins-1.script", "bad-gremlins-1.min.script"}) {
+    const std::string script = TempDir::read(dir / name);
+    std::istringstream lines(script);
+    std::size_t downs = 0;
+    for (std::string line; std::getline(lines, line);) {
+      downs += line.rfind("down ", 0) == 0 ? 1U : 0U;
+    }
+    EXPECT_EQ(downs, 3U) << name << ":\n" << script;
   }
-  EXPECT_EQ(downs, 3U) << script;
 }
 #endif
 

@@ -70,8 +70,10 @@ TEST(OptionTable, EveryRowParses) {
       {"--update-golden", ""},  {"--trace", "-"},         {"--fail", "FRMINITFORM=1006"},
       {"--drive", "D=."},       {"--strict", ""},         {"--no-scribant", ""},
       {"--help", ""},           {"--version", ""},        {"--scale", "2"},
-      {"--look", "classic"},
+      {"--look", "classic"},    {"--watchdog", "0.5"},    {"--summary", "json"},
   };
+  // What an option that is for one way of running needs beside it.
+  const std::map<std::string, std::vector<std::string>> with = {{"--summary", {"--horde", "1..2"}}};
   for (const std::string& option : declaredOptions()) {
     const std::string name = option.substr(0, option.find(' '));
     const auto value = values.find(name);
@@ -79,6 +81,9 @@ TEST(OptionTable, EveryRowParses) {
     std::vector<std::string> args{name};
     if (!value->second.empty()) {
       args.push_back(value->second);
+    }
+    if (const auto needs = with.find(name); needs != with.end()) {
+      args.insert(args.end(), needs->second.begin(), needs->second.end());
     }
     const simulator::ParsedOptions parsed = simulator::parseOptions(args);
     EXPECT_EQ(parsed.error, "") << name;
@@ -106,6 +111,12 @@ TEST(OptionParser, RefusesWhatTheTablesDoNotAllow) {
       {{"-x"}, "unknown option -x"},
       {{"--scales", "2"}, "unknown option --scales"},
       {{"loose"}, "unexpected argument loose (the program takes no arguments)"},
+      {{"--summary", "json"}, "--summary is for a horde: give it with --horde"},
+      {{"--horde", "1..2", "--summary", "xml"}, "--summary xml: not one of text, json"},
+      {{"--watchdog", "1.5s"},
+       "--watchdog 1.5s: give the seconds as a number, as in --watchdog 10 or --watchdog 0.5 "
+       "(0: none)"},
+      {{"--watchdog", "90000"}, "--watchdog 90000: at most a day (86400 seconds)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(simulator::parseOptions(c.args).error, c.error) << c.args[0];

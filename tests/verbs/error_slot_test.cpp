@@ -1,7 +1,9 @@
 // The verbs that do not report errors leave apiError as they found it: a code that InitForm,
 // OpenForm or FreeForm left there stays readable through GetErrorCode until the next of those.
+// Each is called where what it acts on is found, so that it does its whole work.
 #include <functional>
 
+#include "tests/verbs_test_fields.h"
 #include "verbs_fixture.h"
 
 namespace {
@@ -10,7 +12,12 @@ using verbs_test::VerbsTest;
 
 constexpr WORD kSentinel = 0xBEEF;
 
-class ErrorSlot : public VerbsTest {};
+class ErrorSlot : public VerbsTest {
+ protected:
+  std::vector<std::string> resourceFiles() const override {
+    return {VERBS_TEST_FORMS_RSC, VERBS_TEST_FIELDS_RSC};
+  }
+};
 
 TEST_F(ErrorSlot, VerbsThatReportNoErrorLeaveItAlone) {
   struct Case {
@@ -49,6 +56,10 @@ TEST_F(ErrorSlot, VerbsThatReportNoErrorLeaveItAlone) {
       {"EraseControl", [] { EraseControl(Panel_FRM, Ok_BTN); }},
       {"GetActiveControl", [] { EXPECT_EQ(GetActiveControl(Panel_FRM, 1), Green_PB); }},
       {"GetErrorCode", [] { EXPECT_EQ(GetErrorCode(), kSentinel); }},
+      {"SetFieldProperty", [] { SetFieldProperty(Fields_FRM, Name_FLD, kFieldDisabled, 1); }},
+      {"DrawField", [] { DrawField(Fields_FRM, Name_FLD); }},
+      {"EraseField", [] { EraseField(Fields_FRM, Name_FLD); }},
+      {"EraseDisplay", [] { EraseDisplay(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verb);
@@ -57,6 +68,7 @@ TEST_F(ErrorSlot, VerbsThatReportNoErrorLeaveItAlone) {
     draw(One_FRM);
     show(Panel_FRM);
     program([] { PushForm(One_FRM); });
+    program([] { InitForm(Fields_FRM); });  // loaded, for the field verbs
     env->trace().clear();
     program([&] {
       apiError = kSentinel;
