@@ -106,10 +106,11 @@ class ProgramStatic {
 };
 
 // A static array of the program, zeroed at load. An element is reached by value through a
-// FarRef: `table[i]` reads as a T and is assigned a T (`table[i] = x`), and its far address is
-// `table[i].far()` (or `table.far() + i`). Arithmetic on a WORD or a BYTE gives an int, so
-// storing `table[i] + 1` back takes a cast, as everywhere in the program:
-// `table[i] = static_cast<WORD>(table[i] + 1)`. The index is not checked, as in C.
+// FarRef: `table[i]` reads as a T and is assigned a T (`table[i] = table[i] + 1`), and its far
+// address is `table[i].far()` (or `table.far() + i`). A FarRef is not a T: a sum with an int
+// is an int (`static_cast<WORD>(table[i] + n)` to store it), a variadic argument takes the
+// element by a cast (`printf("%u", static_cast<WORD>(table[i]))`), `auto x = table[i]` is the
+// reference again, and `+=` and `++` do not apply. The index is not checked, as in C.
 template <class T, std::size_t N>
 class ProgramArray {
   static_assert(std::is_trivially_copyable_v<T>,
