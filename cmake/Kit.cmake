@@ -2,7 +2,10 @@
 #  - Latchet::<library> and Latchet::latchet-rc name the libraries and the resource compiler
 #    both here (after add_subdirectory of a checkout) and after find_package(Latchet);
 #  - `cmake --install` puts the program's and the simulator's headers, the libraries,
-#    latchet-rc and the CMake functions under the prefix (lib/cmake/Latchet).
+#    latchet-rc, the CMake functions (lib/cmake/Latchet), latchet-new-app with its template
+#    (share/latchet/templates) and the docs (share/doc/latchet) under the prefix;
+#  - the target latchet_kit builds what is installed and nothing else (the kit preset);
+#  - cpack (scripts/package) makes the installed kit a Debian package.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -78,3 +81,36 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/pen_main.cpp.in
   ${PROJECT_SOURCE_DIR}/cmake/pen_test_status.cmake
   DESTINATION ${_kit_cmake_dir})
+
+# What makes a new application outside a checkout: scripts/new-app finds the template beside
+# itself in a checkout (templates/) and under share/latchet when installed.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/new-app
+  DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME latchet-new-app)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/templates/app/
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/latchet/templates/app)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/latchet)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/latchet)
+
+add_custom_target(latchet_kit)
+add_dependencies(latchet_kit ${_kit_libraries} latchet-rc)
+
+# The Debian package of the installed kit: latchet-kit_VERSION_ARCH.deb. What a pen application
+# needs to build against the kit is what it depends on; the desktop window loads SDL when it
+# opens, so that is only recommended. Only for the kit's own build, never inside an application's.
+if(PROJECT_IS_TOP_LEVEL)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME latchet-kit)
+  set(CPACK_PACKAGE_VENDOR "Latchet")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "kit for pen applications on a simulated DOS pen computer")
+  set(CPACK_PACKAGE_DESCRIPTION
+    "The Verbs library, the call gate, the simulated pen computer and its devices, the resource compiler latchet-rc, the CMake functions add_pen_application and add_pen_application_test, latchet-new-app and its template, and the docs.")
+  set(CPACK_PACKAGE_CONTACT "Latchet developers")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "cmake (>= 3.25), g++, libpng-dev, zlib1g-dev")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ninja-build, libsdl2-2.0-0")
+  set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/out/package)
+  include(CPack)
+endif()

@@ -83,11 +83,15 @@ endfunction()
 #                                 golden pictures beside the script
 #     [ARGS <argument>...]        more of the simulator's options (--drive, --fail, ...)
 #     [WORKING_DIRECTORY <dir>]   where it runs (default: the current binary directory)
-#     [STATUS <n>])               the exit status that passes (default 0)
-# A CTest test. With LATCHET_UPDATE_GOLDEN=1 in the environment (ctest's too) the checks write
-# their golden pictures instead.
+#     [STATUS <n>]                the exit status that passes (default 0)
+#     [NO_STRICT])                let a misuse of memory pass as its line on standard error
+# A CTest test. It runs strict (--strict): the program's first write into memory it does not own
+# or read through a null pointer ends the run as a machine fault, status 125, and so fails the
+# test. With LATCHET_UPDATE_GOLDEN=1 in the environment (ctest's too) the checks write their
+# golden pictures instead.
 function(add_pen_application_test test_name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "APPLICATION;SCRIPT;WORKING_DIRECTORY;STATUS" "ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_STRICT" "APPLICATION;SCRIPT;WORKING_DIRECTORY;STATUS"
+                        "ARGS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "add_pen_application_test(${test_name}): unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -110,6 +114,12 @@ function(add_pen_application_test test_name)
       message(FATAL_ERROR "add_pen_application_test(${test_name}): STATUS ${ARG_STATUS} is not an exit status (0 to 255)")
     endif()
     set(status ${ARG_STATUS})
+  endif()
+  # --strict is an option the simulator takes once: ARGS may already hold it.
+  if(NOT ARG_NO_STRICT AND NOT "--strict" IN_LIST ARG_ARGS)
+    list(PREPEND ARG_ARGS --strict)
+  elseif(ARG_NO_STRICT AND "--strict" IN_LIST ARG_ARGS)
+    message(FATAL_ERROR "add_pen_application_test(${test_name}): NO_STRICT with --strict in ARGS")
   endif()
   if(status EQUAL 0)
     add_test(NAME ${test_name}

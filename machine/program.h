@@ -65,7 +65,11 @@ class FarRef {
 // every load); with one, in the initialised data. The gate places its own in Section::Gate.
 template <class T>
 class ProgramStatic {
-  static_assert(std::is_trivially_copyable_v<T>);
+  static_assert(std::is_trivially_copyable_v<T>,
+                "ProgramStatic<T>: T lives in the simulated memory and is copied in and out as "
+                "bytes, so it must be trivially copyable (a number, a FarPtr, a record of "
+                "those); a std::string or another class that owns host memory cannot be a static "
+                "of the program");
 
  public:
   ProgramStatic() : section_(Section::Bss) {
@@ -101,10 +105,19 @@ class ProgramStatic {
   std::uint16_t offset_ = 0;
 };
 
-// A static array of the program, zeroed at load.
+// A static array of the program, zeroed at load. An element is reached by value through a
+// FarRef: `table[i]` reads as a T and is assigned a T (`table[i] = table[i] + 1`), and its far
+// address is `table[i].far()` (or `table.far() + i`). A FarRef is not a T: a sum with an int
+// is an int (`static_cast<WORD>(table[i] + n)` to store it), a variadic argument takes the
+// element by a cast (`printf("%u", static_cast<WORD>(table[i]))`), `auto x = table[i]` is the
+// reference again, and `+=` and `++` do not apply. The index is not checked, as in C.
 template <class T, std::size_t N>
 class ProgramArray {
-  static_assert(std::is_trivially_copyable_v<T>);
+  static_assert(std::is_trivially_copyable_v<T>,
+                "ProgramArray<T, N>: the elements live in the simulated memory and are copied in "
+                "and out as bytes, so T must be trivially copyable (a number, a FarPtr, a record "
+                "of those); for text, keep an array of char or a FarPtr<char> to program memory, "
+                "not a std::string");
 
  public:
   ProgramArray() { offset_ = ProgramImage::linked().reserve(Section::Bss, sizeof(T) * N, nullptr); }
@@ -144,7 +157,10 @@ class ProgramString {
 // are whatever the stack held, as for any local in C.
 template <class T>
 class Local {
-  static_assert(std::is_trivially_copyable_v<T>);
+  static_assert(std::is_trivially_copyable_v<T>,
+                "Local<T>: T lives on the program's stack in the simulated memory and is copied "
+                "in and out as bytes, so it must be trivially copyable (a number, a FarPtr, a "
+                "record of those)");
 
  public:
   Local() : machine_(Machine::current()), at_(machine_.allocateStack(kBytes)) {}
@@ -183,7 +199,10 @@ class Local {
 // A local array on the program's stack (a message buffer, say).
 template <class T, std::size_t N>
 class LocalArray {
-  static_assert(std::is_trivially_copyable_v<T>);
+  static_assert(std::is_trivially_copyable_v<T>,
+                "LocalArray<T, N>: the elements live on the program's stack in the simulated "
+                "memory and are copied in and out as bytes, so T must be trivially copyable (a "
+                "number, a FarPtr, a record of those)");
 
  public:
   LocalArray() : machine_(Machine::current()), at_(machine_.allocateStack(kBytes)) {}

@@ -36,7 +36,7 @@ done
 
 for name in Tally tests_2 classy; do
   "$source_dir/scripts/new-app" "$name" "$work/$name" >/dev/null
-  for file in "$name.cpp" "$name.rsrc" CMakeLists.txt demo.script README.md .gitignore; do
+  for file in "$name.cpp" "$name.rsrc" CMakeLists.txt CMakePresets.json demo.script README.md .gitignore; do
     test -f "$work/$name/$file" || { echo "new-app did not write $file of $name" >&2; failed=1; }
   done
 done

@@ -22,6 +22,10 @@ grep -q "LATCHET_SOURCE_DIR" <<<"$output" && grep -q "CMAKE_PREFIX_PATH" <<<"$ou
 
 step "installed: cmake --install, find_package"
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
+# The installed latchet-new-app writes the same application from the installed template.
+"$work/prefix/bin/latchet-new-app" tapper "$work/tapper-installed" >/dev/null
+diff -r "$work/tapper" "$work/tapper-installed" ||
+  { echo "the installed latchet-new-app writes another application" >&2; exit 1; }
 cmake -S "$work/tapper" -B "$work/installed" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
   -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/installed"

@@ -21,6 +21,7 @@ cases=(
   "add_pen_application_test(t APPLICATION app SCRIPT demo.script STATUS abc)|STATUS abc is not an exit status"
   "add_pen_application_test(t APPLICATION app SCRIPT demo.script STATUS 256)|STATUS 256 is not an exit status"
   "add_pen_application_test(t APPLICATION app SCRIPT demo.script STATUS -1)|STATUS -1 is not an exit status"
+  "add_pen_application_test(t APPLICATION app SCRIPT demo.script NO_STRICT ARGS --strict)|NO_STRICT with --strict in ARGS"
 )
 failed=0
 for entry in "${cases[@]}"; do
