@@ -68,8 +68,8 @@ std::vector<std::string> tooSmallMessage(Cell terminal, int pictureWidth, int pi
   // rows hold.
   std::vector<std::string> lines;
   const auto width = static_cast<std::size_t>(terminal.column > 0 ? terminal.column : 0);
-  for (std::size_t at = 0; width > 0 && at < needed.size() &&
-                           lines.size() < static_cast<std::size_t>(terminal.row);
+  for (std::size_t at = 0;
+       width > 0 && at < needed.size() && lines.size() < static_cast<std::size_t>(terminal.row);
        at += width) {
     lines.push_back(needed.substr(at, width));
   }
