@@ -60,30 +60,34 @@ TEST(TerminalLayout, ATerminalBelowTheMinimumIsTooSmall) {
 
 TEST(TerminalLayout, ATooSmallTerminalSaysWhatItNeedsInLinesThatFit) {
   using Lines = std::vector<std::string>;
+  const Lines wrapped30 = {"The terminal is too small:",   "30x10.",
+                           "The 640x480 display needs at", "least 40x16.",
+                           "Make it larger, or press",     "Ctrl-Q to quit."};
+  const Lines portrait = {"The terminal is too small:",   "29x30.",
+                          "The 480x640 display needs at", "least 30x21.",
+                          "Make it larger, or press",     "Ctrl-Q to quit."};
   struct Case {
-    int width, height, columns, rows;
+    Cell terminal;
+    Cell picture;
     Lines lines;
   } cases[] = {
-      {640, 480, 80, 10,
+      {{80, 10},
+       {640, 480},
        {"The terminal is too small: 80x10.", "The 640x480 display needs at least 40x16.",
         "Make it larger, or press Ctrl-Q to quit."}},
-      {640, 480, 30, 10,
-       {"The terminal is too small:", "30x10.", "The 640x480 display needs at", "least 40x16.",
-        "Make it larger, or press", "Ctrl-Q to quit."}},
-      {480, 640, 29, 30,
-       {"The terminal is too small:", "29x30.", "The 480x640 display needs at", "least 30x21.",
-        "Make it larger, or press", "Ctrl-Q to quit."}},
-      {640, 480, 30, 4, {"Too small: 30x4.", "Needs 40x16.", "Ctrl-Q quits."}},
-      {640, 480, 12, 2, {"Needs 40x16."}},
-      {640, 480, 8, 2, {"Needs", "40x16."}},
-      {640, 480, 8, 1, {"40x16"}},
-      {640, 480, 2, 3, {"40", "x1", "6"}},
-      {640, 480, 3, 1, {"40x"}},  // as much as there is room for
-      {640, 480, 0, 0, {}},
+      {{30, 10}, {640, 480}, wrapped30},
+      {{29, 30}, {480, 640}, portrait},
+      {{30, 4}, {640, 480}, {"Too small: 30x4.", "Needs 40x16.", "Ctrl-Q quits."}},
+      {{12, 2}, {640, 480}, {"Needs 40x16."}},
+      {{8, 2}, {640, 480}, {"Needs", "40x16."}},
+      {{8, 1}, {640, 480}, {"40x16"}},
+      {{2, 3}, {640, 480}, {"40", "x1", "6"}},
+      {{3, 1}, {640, 480}, {"40x"}},  // as much as there is room for
+      {{0, 0}, {640, 480}, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
-    EXPECT_EQ(device::terminal::tooSmallMessage(Cell{c.columns, c.rows}, c.width, c.height),
+    SCOPED_TRACE(std::to_string(c.terminal.column) + "x" + std::to_string(c.terminal.row));
+    EXPECT_EQ(device::terminal::tooSmallMessage(c.terminal, c.picture.column, c.picture.row),
               c.lines);
   }
   // On every terminal too small for the picture the lines fit, and the size needed can be read
