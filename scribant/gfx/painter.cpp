@@ -242,9 +242,10 @@ class RowRun {
   }
 
   // Keeps the ink of the run only where the pattern has a bit, a byte at a time: what is dimmed
-  // is a control or two, never a whole picture.
-  void dim(std::uint8_t* row, std::size_t stride, int y, std::size_t rows,
-           const Pattern& pattern) const {
+  // is a control or two, never a whole picture. Kept out of line, so that the drawing that runs
+  // all the time (set and invert) stays as small as it was.
+  [[gnu::noinline]] void dim(std::uint8_t* row, std::size_t stride, int y, std::size_t rows,
+                             const Pattern& pattern) const {
     std::uint8_t* p = row + first_;
     for (; rows > 0; --rows, p += stride, ++y) {
       const std::uint8_t value = pattern.rows[index(y & 7)];
@@ -272,23 +273,6 @@ class RowRun {
   Chunk head_, tail_;
 };
 
-// The operation on `rows` runs one after the other, stride bytes apart, the first of them row y
-// at `row`.
-void apply(const RowRun& run, std::uint8_t* row, std::size_t stride, int y, std::size_t rows,
-           detail::PaintOp op, const Pattern& pattern) {
-  switch (op) {
-    case detail::PaintOp::Set:
-      run.set(row, stride, y, rows, pattern);
-      break;
-    case detail::PaintOp::Invert:
-      run.invert(row, stride, rows);
-      break;
-    case detail::PaintOp::Dim:
-      run.dim(row, stride, y, rows, pattern);
-      break;
-  }
-}
-
 }  // namespace
 
 Painter::Painter(const Surface& surface) : surface_(surface), clip_(surface.bounds()) {}
@@ -313,7 +297,14 @@ void Painter::span(int y, std::int64_t x0, std::int64_t x1, Op op, const Pattern
   // The clip rectangle lies inside the surface, so the run is part of row y.
   const RowRun run(from, to);
   const auto stride = index(surface_.stride());
-  apply(run, surface_.bits().data() + index(y) * stride, stride, y, 1, op, pattern);
+  std::uint8_t* row = surface_.bits().data() + index(y) * stride;
+  if (op == Op::Set) {
+    run.set(row, stride, y, 1, pattern);
+  } else if (op == Op::Invert) {
+    run.invert(row, stride, 1);
+  } else {
+    run.dim(row, stride, y, 1, pattern);
+  }
 }
 
 void Painter::block(const Rect& r, Op op, const Pattern& pattern) {
@@ -336,10 +327,17 @@ void Painter::block(const Rect& r, Op op, const Pattern& pattern) {
       return;
     }
   }
-  apply(run, rowStart, stride, a.y, index(a.height), op, pattern);
+  if (op == Op::Invert) {
+    run.invert(rowStart, stride, index(a.height));
+  } else if (op == Op::Set) {
+    run.set(rowStart, stride, a.y, index(a.height), pattern);
+  } else {
+    run.dim(rowStart, stride, a.y, index(a.height), pattern);
+  }
 }
 
-void Painter::shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pattern) {
+template <Painter::Op op>
+void Painter::shape(const Rect& r, int cornerDiameter, const Pattern& pattern) {
   const Rect rows = r.intersect(clip_);
   if (rows.empty()) {
     return;
@@ -370,8 +368,14 @@ void Painter::shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pat
                         lastRow - (std::max<std::int64_t>(middleTo, rows.y) - top) + 1};
   const auto stride = index(surface_.stride());
   const auto draw = [&](const RowRun& run, std::int64_t y) {
-    apply(run, surface_.bits().data() + index(y) * stride, stride, static_cast<int>(y), 1, op,
-          pattern);
+    std::uint8_t* row = surface_.bits().data() + index(y) * stride;
+    if constexpr (op == Op::Set) {
+      run.set(row, stride, static_cast<int>(y), 1, pattern);
+    } else if constexpr (op == Op::Invert) {
+      run.invert(row, stride, 1);
+    } else {
+      run.dim(row, stride, static_cast<int>(y), 1, pattern);
+    }
   };
   const auto walk = [&](std::int64_t from, std::int64_t to) {
     if (from >= to) {
@@ -404,19 +408,19 @@ void Painter::shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pat
 }
 
 void Painter::fill(const Rect& r, const Pattern& pattern, int cornerDiameter) {
-  shape(r, cornerDiameter, Op::Set, pattern);
+  shape<Op::Set>(r, cornerDiameter, pattern);
 }
 
 void Painter::erase(const Rect& r, int cornerDiameter) {
-  shape(r, cornerDiameter, Op::Set, kPaper);
+  shape<Op::Set>(r, cornerDiameter, kPaper);
 }
 
 void Painter::invert(const Rect& r, int cornerDiameter) {
-  shape(r, cornerDiameter, Op::Invert, kSolid);
+  shape<Op::Invert>(r, cornerDiameter, kSolid);
 }
 
 void Painter::dim(const Rect& r, const Pattern& pattern, int cornerDiameter) {
-  shape(r, cornerDiameter, Op::Dim, pattern);
+  shape<Op::Dim>(r, cornerDiameter, pattern);
 }
 
 void Painter::frame(const Rect& inner, std::uint16_t frameType, int cornerDiameter,

@@ -75,7 +75,9 @@ class Painter {
 
  private:
   using Op = detail::PaintOp;
-  void shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pattern);
+  // One shape for each operation, so that the rows of its corners choose no operation each.
+  template <Op op>
+  void shape(const Rect& r, int cornerDiameter, const Pattern& pattern);
   // Columns [x0, x1) of row y, clipped.
   void span(int y, std::int64_t x0, std::int64_t x1, Op op, const Pattern& pattern);
   // Every row of r, clipped: each row's bytes a run with a mask at either end.
