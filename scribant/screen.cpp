@@ -58,8 +58,13 @@ void Screen::invert(const Box& box, int cornerDiameter) {
   painter(machine_, clip_).invert(toGfx(box), cornerDiameter);
 }
 
-void Screen::frame(const Box& inner, WORD frameType, int cornerDiameter) {
-  painter(machine_, clip_).frame(toGfx(inner), frameType, cornerDiameter);
+void Screen::dim(const Box& box, const PATTERNTYPE& pattern, int cornerDiameter) {
+  painter(machine_, clip_).dim(toGfx(box), toGfx(pattern), cornerDiameter);
+}
+
+void Screen::frame(const Box& inner, WORD frameType, int cornerDiameter,
+                   const PATTERNTYPE& pattern) {
+  painter(machine_, clip_).frame(toGfx(inner), frameType, cornerDiameter, toGfx(pattern));
 }
 
 void Screen::text(int x, int y, std::string_view bytes, WORD font, const PATTERNTYPE& pattern) {

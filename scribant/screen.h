@@ -24,8 +24,12 @@ class Screen {
   void fill(const Box& box, const PATTERNTYPE& pattern, int cornerDiameter = 0);
   void erase(const Box& box, int cornerDiameter = 0);
   void invert(const Box& box, int cornerDiameter = 0);
-  // A frame of the type around inner (outside it).
-  void frame(const Box& inner, WORD frameType, int cornerDiameter = 0);
+  // Keeps the box's ink only where the pattern has a bit: through kGrey, whatever the box shows
+  // comes out grey.
+  void dim(const Box& box, const PATTERNTYPE& pattern, int cornerDiameter = 0);
+  // A frame of the type around inner (outside it), through the pattern.
+  void frame(const Box& inner, WORD frameType, int cornerDiameter = 0,
+             const PATTERNTYPE& pattern = kSolid);
   // Text with its top-left at x, y: ink where the glyph and the pattern have a bit.
   void text(int x, int y, std::string_view bytes, WORD font, const PATTERNTYPE& pattern);
   // A 1 bpp picture with its top-left at x, y: rows of stride bytes, the most significant bit

@@ -186,19 +186,26 @@ BOOLEAN DisplayNotice(FarPtr<const char> message, FarPtr<const char> button1,
    and the verbs that act call no field service. The four value verbs (GetFieldInteger,
    SetFieldInteger, GetFieldString, SetFieldString) clear apiError and hand it to the
    environment, which leaves its code there (a field not found leaves it 0); the other field
-   verbs neither clear nor pass it. None of them redraws a field, except that EnableInsPt shows
-   or hides the insertion point at once when the form is the drawing window. */
+   verbs neither clear nor pass it.
+
+   Only DrawField and EraseField ask for drawing; what the other verbs hand to the environment
+   is drawn by the environment itself. A value that SetFieldInteger or SetFieldString gives a
+   field shows at once while the field's form is shown, with no DrawField after it (a form not
+   shown shows it when it is drawn). SetFieldProperty and EnableField change the record only:
+   the field looks as before until it or its form is drawn again. EnableInsPt shows or hides the
+   insertion point at once when the form is the drawing window. */
 
 FarPtr<FIELDTYPE> GetFieldPtr(FORMID formId, OBJECTID fieldId);
 /* The field's text as a number (the low 16 bits of what the environment answers); 0 also when
    the field is not found or its text is no number (apiError says which). */
 SWORD GetFieldInteger(FORMID formId, OBJECTID fieldId);
-/* Hands the value, sign-extended to 32 bits, to the environment. */
+/* Hands the value, sign-extended to 32 bits, to the environment, which writes it into the field
+   as decimal text (drawn at once while the form is shown). */
 void SetFieldInteger(FORMID formId, OBJECTID fieldId, SWORD value);
 /* The environment's pointer to the field's text (NUL-terminated); null when not found. */
 FarPtr<char> GetFieldString(FORMID formId, OBJECTID fieldId);
 /* Hands the NUL-terminated text and its length without the NUL to the environment, which
-   copies it into the field. */
+   copies it into the field (drawn at once while the form is shown). */
 void SetFieldString(FORMID formId, OBJECTID fieldId, FarPtr<const char> text);
 /* Clears the mask's bits of the field record's kind word and, when on is nonzero, sets them;
    the other bits stay. The record changes in place; nothing is redrawn. */

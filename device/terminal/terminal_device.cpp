@@ -18,6 +18,7 @@
 #include "device/png.h"
 #include "device/terminal/input_parser.h"
 #include "device/terminal/layout.h"
+#include "device/terminal/too_small.h"
 
 namespace device::terminal {
 
@@ -227,19 +228,13 @@ void TerminalDevice::State::drawCells(int firstRow, int endRow) {
 }
 
 void TerminalDevice::State::drawTooSmall() {
-  const Cell need = Layout::minimumTerminal(picture.width, picture.height);
-  const std::string lines[] = {
-      "The terminal is too small: " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
-      "The " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
-          " display needs at least " + std::to_string(need.column) + "x" +
-          std::to_string(need.row) + ".",
-      "Make it larger, or press Ctrl-Q to quit."};
+  const std::vector<std::string> lines =
+      tooSmallMessage(Cell{columns, rows}, picture.width, picture.height);
   std::string text;
-  const int first = std::max(0, (rows - 3) / 2);
-  for (int i = 0; i < 3 && first + i < rows; ++i) {
-    const std::string& line = lines[i];
-    const int left = std::max(0, (columns - static_cast<int>(line.size())) / 2);
-    text += at(first + i, left) + line.substr(0, static_cast<std::size_t>(columns - left));
+  const int first = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int left = std::max(0, (columns - static_cast<int>(lines[i].size())) / 2);
+    text += at(first + static_cast<int>(i), left) + lines[i];
   }
   emit(text);
 }

@@ -117,14 +117,19 @@ void drawControl(Environment& env, const LoadedForm& f, WORD index) {
   screen.setClip(windowBox(env, f.window));
   const Box box = controlBox(env, f, index);
   const WORD font = controlFont(f, index);
+  // A disabled control is greyed whole, as a disabled field's text is: its frame is drawn grey,
+  // and what it shows inside (its label, its check mark, a chosen push button's face) is dimmed
+  // through the grey pattern.
+  const bool disabled = c.enabled == 0;
+  const PATTERNTYPE& ink = disabled ? Screen::kGrey : Screen::kSolid;
   switch (c.ctrlType) {
     case kCheckBox: {
       screen.erase(box);
       const Box mark{box.x, box.y + (box.height - kCheckBoxSize) / 2, kCheckBoxSize, kCheckBoxSize};
       screen.frame(Box{mark.x + 1, mark.y + 1, mark.width - 2, mark.height - 2},
-                   Screen::kRectangleFrame);
+                   Screen::kRectangleFrame, 0, ink);
       if (c.value != 0) {
-        screen.fill(Box{mark.x + 4, mark.y + 4, mark.width - 8, mark.height - 8}, Screen::kSolid);
+        screen.fill(Box{mark.x + 4, mark.y + 4, mark.width - 8, mark.height - 8}, ink);
       }
       ctlStruct text = c;
       text.textJust = 1;
@@ -135,10 +140,13 @@ void drawControl(Environment& env, const LoadedForm& f, WORD index) {
     }
     default: {
       screen.erase(box, c.frameDiam);
-      screen.frame(box, c.frameType, c.frameDiam);
+      screen.frame(box, c.frameType, c.frameDiam, ink);
       drawLabel(screen, box, c, font);
       if (c.ctrlType == kPushButton && c.value != 0) {
         screen.invert(box, c.frameDiam);
+        if (disabled) {
+          screen.dim(box, Screen::kGrey, c.frameDiam);
+        }
       }
       break;
     }

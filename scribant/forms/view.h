@@ -20,6 +20,8 @@ Box onDisplay(const Box& window, const RECTANGLETYPE& r);
 
 void drawForm(Environment& env, const LoadedForm& form);
 void eraseForm(Environment& env, const LoadedForm& form);
+// A visible control as its record says: a disabled one greyed whole (its frame, label and mark
+// through the grey pattern, a chosen push button's face dimmed).
 void drawControl(Environment& env, const LoadedForm& form, WORD index);
 // A push button becoming its group's choice: the other controls of its group that were chosen
 // are chosen no more (and drawn again while the form is shown).

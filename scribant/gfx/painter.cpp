@@ -241,6 +241,21 @@ class RowRun {
     }
   }
 
+  // Keeps the ink of the run only where the pattern has a bit, a byte at a time: what is dimmed
+  // is a control or two, never a whole picture. Kept out of line, so that the drawing that runs
+  // all the time (set and invert) stays as small as it was.
+  [[gnu::noinline]] void dim(std::uint8_t* row, std::size_t stride, int y, std::size_t rows,
+                             const Pattern& pattern) const {
+    std::uint8_t* p = row + first_;
+    for (; rows > 0; --rows, p += stride, ++y) {
+      const std::uint8_t value = pattern.rows[index(y & 7)];
+      for (std::size_t i = 0; i < count_; ++i) {
+        const std::uint8_t mask = i == 0 ? run_.firstMask : i + 1 == count_ ? run_.lastMask : 0xFF;
+        p[i] = static_cast<std::uint8_t>(p[i] & (value | ~mask));
+      }
+    }
+  }
+
  private:
   static constexpr Chunk kAll{~std::uint64_t{0}, ~std::uint64_t{0}};
 
@@ -285,8 +300,10 @@ void Painter::span(int y, std::int64_t x0, std::int64_t x1, Op op, const Pattern
   std::uint8_t* row = surface_.bits().data() + index(y) * stride;
   if (op == Op::Set) {
     run.set(row, stride, y, 1, pattern);
-  } else {
+  } else if (op == Op::Invert) {
     run.invert(row, stride, 1);
+  } else {
+    run.dim(row, stride, y, 1, pattern);
   }
 }
 
@@ -305,19 +322,22 @@ void Painter::block(const Rect& r, Op op, const Pattern& pattern) {
       invertBytes(rowStart, stride * index(a.height));
       return;
     }
-    if (uniform(pattern)) {
+    if (op == Op::Set && uniform(pattern)) {
       std::memset(rowStart, pattern.rows[0], stride * index(a.height));
       return;
     }
   }
   if (op == Op::Invert) {
     run.invert(rowStart, stride, index(a.height));
-  } else {
+  } else if (op == Op::Set) {
     run.set(rowStart, stride, a.y, index(a.height), pattern);
+  } else {
+    run.dim(rowStart, stride, a.y, index(a.height), pattern);
   }
 }
 
-void Painter::shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pattern) {
+template <Painter::Op op>
+void Painter::shape(const Rect& r, int cornerDiameter, const Pattern& pattern) {
   const Rect rows = r.intersect(clip_);
   if (rows.empty()) {
     return;
@@ -349,10 +369,12 @@ void Painter::shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pat
   const auto stride = index(surface_.stride());
   const auto draw = [&](const RowRun& run, std::int64_t y) {
     std::uint8_t* row = surface_.bits().data() + index(y) * stride;
-    if (op == Op::Set) {
+    if constexpr (op == Op::Set) {
       run.set(row, stride, static_cast<int>(y), 1, pattern);
-    } else {
+    } else if constexpr (op == Op::Invert) {
       run.invert(row, stride, 1);
+    } else {
+      run.dim(row, stride, static_cast<int>(y), 1, pattern);
     }
   };
   const auto walk = [&](std::int64_t from, std::int64_t to) {
@@ -386,44 +408,49 @@ void Painter::shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pat
 }
 
 void Painter::fill(const Rect& r, const Pattern& pattern, int cornerDiameter) {
-  shape(r, cornerDiameter, Op::Set, pattern);
+  shape<Op::Set>(r, cornerDiameter, pattern);
 }
 
 void Painter::erase(const Rect& r, int cornerDiameter) {
-  shape(r, cornerDiameter, Op::Set, kPaper);
+  shape<Op::Set>(r, cornerDiameter, kPaper);
 }
 
 void Painter::invert(const Rect& r, int cornerDiameter) {
-  shape(r, cornerDiameter, Op::Invert, kSolid);
+  shape<Op::Invert>(r, cornerDiameter, kSolid);
 }
 
-void Painter::frame(const Rect& inner, std::uint16_t frameType, int cornerDiameter) {
+void Painter::dim(const Rect& r, const Pattern& pattern, int cornerDiameter) {
+  shape<Op::Dim>(r, cornerDiameter, pattern);
+}
+
+void Painter::frame(const Rect& inner, std::uint16_t frameType, int cornerDiameter,
+                    const Pattern& pattern) {
   const FrameType type = frameTypeFrom(frameType);
   if (inner.empty() || type == FrameType::None) {
     return;
   }
   if (type == FrameType::Rounded) {
-    roundedFrame(inner, cornerDiameter);
+    roundedFrame(inner, cornerDiameter, pattern);
     return;
   }
   const int w = frameWidth(type);
   const Rect outer = inner.grown(w);
-  auto ring = [this](const Rect& in, const Rect& out) {
-    fill({out.x, out.y, out.width, in.y - out.y}, kSolid);                      // top
-    fill({out.x, in.bottom(), out.width, out.bottom() - in.bottom()}, kSolid);  // bottom
-    fill({out.x, in.y, in.x - out.x, in.height}, kSolid);                       // left
-    fill({in.right(), in.y, out.right() - in.right(), in.height}, kSolid);      // right
+  auto ring = [this, &pattern](const Rect& in, const Rect& out) {
+    fill({out.x, out.y, out.width, in.y - out.y}, pattern);                      // top
+    fill({out.x, in.bottom(), out.width, out.bottom() - in.bottom()}, pattern);  // bottom
+    fill({out.x, in.y, in.x - out.x, in.height}, pattern);                       // left
+    fill({in.right(), in.y, out.right() - in.right(), in.height}, pattern);      // right
   };
   ring(inner, outer);
   if (type == FrameType::Popup) {
     // The outline shifted down and right by the shadow's width, where it is not under the outline.
     const int s = kPopupShadow;
-    fill({outer.right(), detail::saturatingAdd(outer.y, s), s, outer.height}, kSolid);
-    fill({detail::saturatingAdd(outer.x, s), outer.bottom(), outer.width, s}, kSolid);
+    fill({outer.right(), detail::saturatingAdd(outer.y, s), s, outer.height}, pattern);
+    fill({detail::saturatingAdd(outer.x, s), outer.bottom(), outer.width, s}, pattern);
   }
 }
 
-void Painter::roundedFrame(const Rect& inner, int cornerDiameter) {
+void Painter::roundedFrame(const Rect& inner, int cornerDiameter, const Pattern& pattern) {
   // Every pixel outside the shape that shares an edge with it. The shape's rows are runs
   // centred on one column and nested, so row j of the outline is the hull of the runs of rows
   // j - 1 and j + 1 and of run j widened by one, less run j itself.
@@ -449,10 +476,10 @@ void Painter::roundedFrame(const Rect& inner, int cornerDiameter) {
     if (here.x0 < here.x1) {
       lo = std::min<std::int64_t>(lo, std::int64_t{here.x0} - 1);
       hi = std::max<std::int64_t>(hi, std::int64_t{here.x1} + 1);
-      span(y, lo, here.x0, Op::Set, kSolid);
-      span(y, here.x1, hi, Op::Set, kSolid);
+      span(y, lo, here.x0, Op::Set, pattern);
+      span(y, here.x1, hi, Op::Set, pattern);
     } else if (lo < hi) {
-      span(y, lo, hi, Op::Set, kSolid);
+      span(y, lo, hi, Op::Set, pattern);
     }
   }
 }

@@ -23,6 +23,12 @@ struct SavedArea {
   std::vector<std::uint8_t> bytes;
 };
 
+namespace detail {
+// What an operation does to the pixels it reaches: sets them from a pattern, flips them, or
+// keeps their ink only where a pattern has a bit.
+enum class PaintOp { Set, Invert, Dim };
+}  // namespace detail
+
 class Painter {
  public:
   explicit Painter(const Surface& surface);
@@ -38,8 +44,14 @@ class Painter {
   void erase(const Rect& r, int cornerDiameter = 0);
   // Flips every pixel of the shape; inverting twice restores it.
   void invert(const Rect& r, int cornerDiameter = 0);
-  // A frame of the type in ink around inner, outside it (see shape.h for the types).
-  void frame(const Rect& inner, std::uint16_t frameType, int cornerDiameter = 0);
+  // Keeps the shape's ink only where the pattern has a bit, so that whatever it shows comes out
+  // in the pattern's tone (grey through the grey pattern, as a disabled object looks); paper
+  // stays paper. Dimming twice with one pattern is dimming once.
+  void dim(const Rect& r, const Pattern& pattern, int cornerDiameter = 0);
+  // A frame of the type around inner, outside it (see shape.h for the types), drawn through the
+  // pattern as fill draws.
+  void frame(const Rect& inner, std::uint16_t frameType, int cornerDiameter = 0,
+             const Pattern& pattern = kSolid);
   void frame(const Rect& inner, FrameType type, int cornerDiameter = 0) {
     frame(inner, static_cast<std::uint16_t>(type), cornerDiameter);
   }
@@ -62,8 +74,10 @@ class Painter {
   void restore(const SavedArea& saved);
 
  private:
-  enum class Op { Set, Invert };
-  void shape(const Rect& r, int cornerDiameter, Op op, const Pattern& pattern);
+  using Op = detail::PaintOp;
+  // One shape for each operation, so that the rows of its corners choose no operation each.
+  template <Op op>
+  void shape(const Rect& r, int cornerDiameter, const Pattern& pattern);
   // Columns [x0, x1) of row y, clipped.
   void span(int y, std::int64_t x0, std::int64_t x1, Op op, const Pattern& pattern);
   // Every row of r, clipped: each row's bytes a run with a mask at either end.
@@ -79,7 +93,7 @@ class Painter {
   void glyphPixels(std::int64_t cellX, int y, std::int64_t rowFrom, std::int64_t rowTo,
                    std::int64_t colFrom, std::int64_t colTo, std::span<const std::uint8_t> glyph,
                    std::size_t rowBytes, const Pattern& pattern);
-  void roundedFrame(const Rect& inner, int cornerDiameter);
+  void roundedFrame(const Rect& inner, int cornerDiameter, const Pattern& pattern);
 
   Surface surface_;
   Rect clip_;

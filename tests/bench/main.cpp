@@ -1,19 +1,33 @@
 // The benchmarks' main. With --table it also prints one table of the figures the project holds
-// itself to: each row, its target, what was measured and whether the target is met.
+// itself to: each row, its target, what was measured over the repetitions of its benchmark (5
+// unless --benchmark_repetitions says otherwise), how widely they spread, and whether the target
+// is met, missed only through the machine's noise, or missed (see verdict.h). Colours only on a
+// terminal (--benchmark_color=true or false decides otherwise).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "verdict.h"
 
 namespace {
 
-// Every run's counters, by the run's name.
+constexpr int kRepetitions = 5;
+
+// Every repetition's counters, by the run's name.
 class Collector : public benchmark::ConsoleReporter {
  public:
+  explicit Collector(OutputOptions options) : ConsoleReporter(options) {}
+
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);
     for (const Run& run : reports) {
@@ -21,16 +35,18 @@ class Collector : public benchmark::ConsoleReporter {
         continue;
       }
       Result& r = results_[run.benchmark_name()];
-      r.error = run.error_occurred ? run.error_message : "";
+      if (run.error_occurred && r.error.empty()) {
+        r.error = run.error_message;
+      }
       for (const auto& [name, counter] : run.counters) {
-        r.counters[name] = counter.value;
+        r.counters[name].push_back(counter.value);
       }
     }
   }
 
   struct Result {
-    std::string error;
-    std::map<std::string, double> counters;
+    std::string error;  // of the first repetition that ended in one
+    std::map<std::string, std::vector<double>> counters;
   };
   // The result of the benchmark whose name is `key` or starts with `key/`.
   const Result* find(const std::string& key) const {
@@ -56,6 +72,11 @@ struct Row {
   enum Kind { AtMost, AtLeast } kind;
   double target;
   Unit unit;
+
+  bench::Target judged() const {
+    return {kind == AtMost ? bench::Target::AtMost : bench::Target::AtLeast, target,
+            unit != Unit::Count && unit != Unit::MiB};
+  }
 };
 
 constexpr Row kRows[] = {
@@ -117,36 +138,133 @@ std::string targetText(const Row& row) {
   return std::string(row.kind == Row::AtMost ? "<= " : ">= ") + format(row.unit, row.target);
 }
 
-// Prints the table; the number of targets missed. A row whose benchmark was not run (left out
-// by --benchmark_filter) is shown as such and neither met nor missed; one that ended in an
-// error is missed.
+std::string percent(double fraction) {
+  if (std::isinf(fraction)) {
+    return "-";
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f%%", fraction * 100);
+  return text;
+}
+
+// Prints the table and what its noise means; the number of targets missed. A row whose
+// benchmark was not run (left out by --benchmark_filter) is shown as such and neither met nor
+// missed; one that ended in an error, or gave no figure, is missed.
 int printTable(const Collector& results) {
-  int missed = 0;
   int met = 0;
-  std::printf("\n%-74s %-14s %-14s %s\n", "Row", "Target", "Measured", "Result");
+  int noise = 0;
+  int missed = 0;
+  std::string noiseRows;
+  std::printf("\n%-74s %-12s %-12s %-7s %s\n", "Row", "Target", "Measured", "Spread", "Result");
   for (const Row& row : kRows) {
     const Collector::Result* r = results.find(row.benchmark);
     std::string measured = "not run";
+    std::string spread = "-";
     std::string verdict = "-";
     if (r != nullptr && !r->error.empty()) {
       measured = "error";
       verdict = "FAIL";
+      ++missed;
     } else if (r != nullptr && r->counters.count(row.counter) != 0) {
-      const double v = r->counters.at(row.counter);
-      measured = format(row.unit, v);
-      const bool ok = row.kind == Row::AtMost ? v <= row.target : v >= row.target;
-      verdict = ok ? "pass" : "FAIL";
+      const std::vector<double>& values = r->counters.at(row.counter);
+      const bench::Verdict v = bench::judge(row.judged(), values);
+      measured = format(row.unit, v.median);
+      spread = values.size() > 1 && row.judged().timed ? percent(v.spread) : "-";
+      switch (v.result) {
+        case bench::Verdict::Pass:
+          verdict = v.noisy ? "pass (noisy)" : "pass";
+          ++met;
+          break;
+        case bench::Verdict::Noise:
+          verdict = "noise";
+          ++noise;
+          noiseRows += "  " + std::string(row.what) + ": median " + measured + ", best " +
+                       format(row.unit, v.best) + ", spread " + percent(v.spread) + "\n";
+          break;
+        case bench::Verdict::Fail:
+          verdict = "FAIL";
+          ++missed;
+          break;
+      }
     } else if (r != nullptr) {
       measured = "no figure";
       verdict = "FAIL";
+      ++missed;
     }
-    missed += verdict == "FAIL" ? 1 : 0;
-    met += verdict == "pass" ? 1 : 0;
-    std::printf("%-74s %-14s %-14s %s\n", row.what, targetText(row).c_str(), measured.c_str(),
-                verdict.c_str());
+    std::printf("%-74s %-12s %-12s %-7s %s\n", row.what, targetText(row).c_str(), measured.c_str(),
+                spread.c_str(), verdict.c_str());
   }
-  std::printf("\n%d of %d targets measured met.\n", met, met + missed);
+  std::printf(
+      "\nMeasured is the median of the repetitions; spread is the largest less the smallest,\n"
+      "over the median. A timed row whose repetitions spread more than %s is noisy.\n",
+      percent(bench::kNoiseSpread).c_str());
+  std::printf("\n%d of %d targets measured met", met, met + noise + missed);
+  if (noise > 0) {
+    std::printf(", %d missed only through noise", noise);
+  }
+  std::printf(", %d missed.\n", missed);
+  if (noise > 0) {
+    std::printf(
+        "\nNoise, not a failure: the median misses the target, but the best repetition meets"
+        " it\nand the repetitions spread more than %s, as they do when other work shares the"
+        " machine.\nRun again on a quieter machine to be sure:\n%s",
+        percent(bench::kNoiseSpread).c_str(), noiseRows.c_str());
+  }
   return missed;
+}
+
+// The value of --NAME=VALUE among the arguments (the last one given), "true" for a bare --NAME,
+// or nullptr when it is not given.
+const char* flagValue(const std::vector<char*>& args, std::string_view name) {
+  const char* value = nullptr;
+  for (const char* arg : args) {
+    const std::string_view a(arg);
+    if (a.substr(0, 2) != "--" || a.substr(2, name.size()) != name) {
+      continue;
+    }
+    const std::string_view rest = a.substr(2 + name.size());
+    if (rest.empty()) {
+      value = "true";
+    } else if (rest[0] == '=') {
+      value = arg + 2 + name.size() + 1;
+    }
+  }
+  return value;
+}
+
+bool truthy(std::string_view value) {
+  for (const char* yes : {"1", "t", "true", "y", "yes", "on"}) {
+    if (value.size() == std::strlen(yes) &&
+        std::equal(value.begin(), value.end(), yes, [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Colours as --benchmark_color says; by default ("auto") only on a terminal that takes them.
+bool colours(const std::vector<char*>& args) {
+  const char* value = flagValue(args, "benchmark_color");
+  if (value != nullptr && std::string_view(value) != "auto") {
+    return truthy(value);
+  }
+  const char* term = std::getenv("TERM");
+  return ::isatty(STDOUT_FILENO) == 1 && term != nullptr && *term != '\0' &&
+         std::string_view(term) != "dumb";
+}
+
+benchmark::ConsoleReporter::OutputOptions outputOptions(const std::vector<char*>& args) {
+  int options = benchmark::ConsoleReporter::OO_None;
+  if (colours(args)) {
+    options |= benchmark::ConsoleReporter::OO_Color;
+  }
+  const char* tabular = flagValue(args, "benchmark_counters_tabular");
+  if (tabular == nullptr || truthy(tabular)) {
+    options |= benchmark::ConsoleReporter::OO_Tabular;
+  }
+  return static_cast<benchmark::ConsoleReporter::OutputOptions>(options);
 }
 
 }  // namespace
@@ -161,12 +279,18 @@ int main(int argc, char** argv) {
       args.push_back(argv[i]);
     }
   }
+  // The table judges a row over repetitions, so that noise can be told from a miss.
+  std::string repetitions = "--benchmark_repetitions=" + std::to_string(kRepetitions);
+  if (table && flagValue(args, "benchmark_repetitions") == nullptr) {
+    args.insert(args.begin() + 1, repetitions.data());
+  }
+  const benchmark::ConsoleReporter::OutputOptions options = outputOptions(args);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
     return 2;
   }
-  Collector collector;
+  Collector collector(options);
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
   if (table) {

@@ -1,8 +1,13 @@
 // The terminal view's layout: the scale that fits, where the picture goes, the cells the pen
-// maps to and from, and the braille dots that show a picture.
+// maps to and from, the braille dots that show a picture, and what a terminal too small for it
+// says.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "device/terminal/layout.h"
+#include "device/terminal/too_small.h"
 
 namespace {
 
@@ -51,6 +56,57 @@ TEST(TerminalLayout, ATerminalBelowTheMinimumIsTooSmall) {
   EXPECT_EQ(Layout::minimumTerminal(640, 480), (Cell{40, 16}));
   EXPECT_FALSE(Layout::fit(640, 480, 0, 0).has_value());
   EXPECT_FALSE(Layout::fit(640, 480, 80, 1).has_value());  // the status line only
+}
+
+TEST(TerminalLayout, ATooSmallTerminalSaysWhatItNeedsInLinesThatFit) {
+  using Lines = std::vector<std::string>;
+  const Lines wrapped30 = {"The terminal is too small:",   "30x10.",
+                           "The 640x480 display needs at", "least 40x16.",
+                           "Make it larger, or press",     "Ctrl-Q to quit."};
+  const Lines portrait = {"The terminal is too small:",   "29x30.",
+                          "The 480x640 display needs at", "least 30x21.",
+                          "Make it larger, or press",     "Ctrl-Q to quit."};
+  struct Case {
+    Cell terminal;
+    Cell picture;
+    Lines lines;
+  } cases[] = {
+      {{80, 10},
+       {640, 480},
+       {"The terminal is too small: 80x10.", "The 640x480 display needs at least 40x16.",
+        "Make it larger, or press Ctrl-Q to quit."}},
+      {{30, 10}, {640, 480}, wrapped30},
+      {{29, 30}, {480, 640}, portrait},
+      {{30, 4}, {640, 480}, {"Too small: 30x4.", "Needs 40x16.", "Ctrl-Q quits."}},
+      {{12, 2}, {640, 480}, {"Needs 40x16."}},
+      {{8, 2}, {640, 480}, {"Needs", "40x16."}},
+      {{8, 1}, {640, 480}, {"40x16"}},
+      {{2, 3}, {640, 480}, {"40", "x1", "6"}},
+      {{3, 1}, {640, 480}, {"40x"}},  // as much as there is room for
+      {{0, 0}, {640, 480}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.terminal.column) + "x" + std::to_string(c.terminal.row));
+    EXPECT_EQ(device::terminal::tooSmallMessage(c.terminal, c.picture.column, c.picture.row),
+              c.lines);
+  }
+  // On every terminal too small for the picture the lines fit, and the size needed can be read
+  // wherever there are cells enough for it.
+  for (int columns = 1; columns <= 40; ++columns) {
+    for (int rows = 1; rows <= 16; ++rows) {
+      SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+      const Lines lines = device::terminal::tooSmallMessage(Cell{columns, rows}, 640, 480);
+      EXPECT_LE(lines.size(), static_cast<std::size_t>(rows));
+      std::string all;
+      for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), static_cast<std::size_t>(columns)) << line;
+        all += line;
+      }
+      if (columns * rows >= 5) {
+        EXPECT_NE(all.find("40x16"), std::string::npos) << all;
+      }
+    }
+  }
 }
 
 TEST(TerminalLayout, EveryCellOfThePictureMapsToAPointThatItShows) {

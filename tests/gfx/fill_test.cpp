@@ -21,7 +21,7 @@ using scribant::gfx::rowInset;
 using scribant::gfx::shapeRow;
 using scribant::gfx::Span;
 
-enum class Op { Fill, Erase, Invert };
+enum class Op { Fill, Erase, Invert, Dim };
 
 void apply(Painter& p, Op op, const Rect& r, const Pattern& pattern, int d = 0) {
   switch (op) {
@@ -33,6 +33,9 @@ void apply(Painter& p, Op op, const Rect& r, const Pattern& pattern, int d = 0) 
       break;
     case Op::Invert:
       p.invert(r, d);
+      break;
+    case Op::Dim:
+      p.dim(r, pattern, d);
       break;
   }
 }
@@ -312,12 +315,13 @@ TEST(RoundedShape, ALargeDiameterOnASquareIsADisc) {
             "....####....\n");
 }
 
-TEST(RoundedShape, FillEraseAndInvertTouchExactlyTheShapeClipped) {
+// Dimming keeps the ink only where the pattern has a bit; paper stays paper.
+TEST(RoundedShape, FillEraseInvertAndDimTouchExactlyTheShapeClipped) {
   const Rect rects[] = {{2, 3, 30, 14}, {-6, -4, 20, 20}, {5, 1, 9, 40}, {0, 0, 48, 20}};
   const Rect clip{1, 2, 40, 15};
   for (const Rect& r : rects) {
-    for (const int d : {4, 7, 10, 16, 60}) {
-      for (const Op op : {Op::Fill, Op::Erase, Op::Invert}) {
+    for (const int d : {0, 4, 7, 10, 16, 60}) {
+      for (const Op op : {Op::Fill, Op::Erase, Op::Invert, Op::Dim}) {
         Canvas canvas(48, 20);
         canvas.setEach(texture);
         Painter p(canvas.surface());
@@ -328,7 +332,10 @@ TEST(RoundedShape, FillEraseAndInvertTouchExactlyTheShapeClipped) {
             const bool before = texture(x, y);
             bool want = before;
             if (clip.contains(x, y) && insideShape(r, d, x, y)) {
-              want = op == Op::Fill ? kGrey.bit(x, y) : op == Op::Erase ? false : !before;
+              want = op == Op::Fill    ? kGrey.bit(x, y)
+                     : op == Op::Erase ? false
+                     : op == Op::Dim   ? before && kGrey.bit(x, y)
+                                       : !before;
             }
             ASSERT_EQ(canvas.pixel(x, y), want) << "d " << d << " at " << x << "," << y;
           }

@@ -12,7 +12,10 @@ using gfx_test::Canvas;
 using scribant::gfx::frameRect;
 using scribant::gfx::FrameType;
 using scribant::gfx::insideShape;
+using scribant::gfx::kGrey;
+using scribant::gfx::kSolid;
 using scribant::gfx::Painter;
+using scribant::gfx::Pattern;
 using scribant::gfx::Rect;
 
 std::uint16_t word(FrameType t) {
@@ -65,6 +68,8 @@ bool modelPixel(FrameType type, const Rect& in, int d, int x, int y) {
   return false;
 }
 
+// Drawn through a pattern (grey, for a disabled control), a frame has ink where its model and
+// the pattern both have it.
 TEST(Frame, DrawsExactlyItsModelOutsideTheShapeAndInsideFrameRect) {
   const Rect inners[] = {{6, 5, 20, 10}, {9, 7, 1, 1}, {5, 4, 3, 12}, {7, 6, 17, 9}};
   const FrameType types[] = {FrameType::None, FrameType::Rectangle, FrameType::Bold,
@@ -72,26 +77,31 @@ TEST(Frame, DrawsExactlyItsModelOutsideTheShapeAndInsideFrameRect) {
   for (const Rect& in : inners) {
     for (const FrameType type : types) {
       for (const int d : {0, 3, 4, 6, 9, 10, 40}) {
-        SCOPED_TRACE(testing::Message() << "type " << word(type) << " d " << d << " inner " << in.x
-                                        << "," << in.y << " " << in.width << "x" << in.height);
-        Canvas canvas(40, 28);
-        Painter p(canvas.surface());
-        p.frame(in, type, d);
-        const Rect outer = frameRect(word(type), in);
-        for (int y = 0; y < canvas.height(); ++y) {
-          for (int x = 0; x < canvas.width(); ++x) {
-            const bool ink = canvas.pixel(x, y);
-            if (ink) {
-              ASSERT_TRUE(outer.contains(x, y)) << x << "," << y << "\n" << canvas.picture();
-              ASSERT_FALSE(insideShape(in, type == FrameType::Rounded ? d : 0, x, y))
+        for (const Pattern& pattern : {kSolid, kGrey}) {
+          SCOPED_TRACE(testing::Message()
+                       << "type " << word(type) << " d " << d << " inner " << in.x << "," << in.y
+                       << " " << in.width << "x" << in.height
+                       << (pattern.rows == kGrey.rows ? " grey" : ""));
+          Canvas canvas(40, 28);
+          Painter p(canvas.surface());
+          p.frame(in, word(type), d, pattern);
+          const Rect outer = frameRect(word(type), in);
+          for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+              const bool ink = canvas.pixel(x, y);
+              if (ink) {
+                ASSERT_TRUE(outer.contains(x, y)) << x << "," << y << "\n" << canvas.picture();
+                ASSERT_FALSE(insideShape(in, type == FrameType::Rounded ? d : 0, x, y))
+                    << x << "," << y << "\n"
+                    << canvas.picture();
+              }
+              ASSERT_EQ(ink, modelPixel(type, in, d, x, y) && pattern.bit(x, y))
                   << x << "," << y << "\n"
                   << canvas.picture();
             }
-            ASSERT_EQ(ink, modelPixel(type, in, d, x, y)) << x << "," << y << "\n"
-                                                          << canvas.picture();
           }
+          ASSERT_TRUE(canvas.outsideUntouched());
         }
-        ASSERT_TRUE(canvas.outsideUntouched());
       }
     }
   }

@@ -159,9 +159,11 @@ TEST(Terminal, TheKeyboardPenLocksUnlocksTakesAPictureAndExitsAndTheRecordReplay
 
 TEST(Terminal, ATooSmallTerminalSaysSoUntilItIsMadeLarger) {
   const test_support::TempDir dir;
-  const Session s(dir, 50, 10, "");
-  ASSERT_TRUE(s.shows("The terminal is too small: 50x10.")) << s.tmux.text();
-  EXPECT_TRUE(s.shows("needs at least 40x16"));
+  // 30 columns: the message is wrapped at its spaces, so that the size it needs stays whole.
+  const Session s(dir, 30, 10, "");
+  ASSERT_TRUE(s.shows("The terminal is too small:")) << s.tmux.text();
+  EXPECT_TRUE(s.shows("30x10.")) << s.tmux.text();
+  EXPECT_TRUE(s.shows("least 40x16.")) << s.tmux.text();
   s.tmux.resize(160, 61);
   ASSERT_TRUE(s.shows("Ctrl-Q quit")) << s.tmux.text();
   EXPECT_EQ(s.tmux.text().find("too small"), std::string::npos);

@@ -192,13 +192,18 @@ TEST_F(Fields, LookupsAnswerFromTheRecords) {
     EXPECT_EQ(FRMGETFIELDINDEX(window, 0x7999), 0);
     EXPECT_EQ(FRMGETFIELDINDEX(window, Done_BTN), 0) << "a control is no field";
     EXPECT_EQ(FRMGETFIELDINDEX(bare, Name_FLD), 0);
-    EXPECT_EQ(FRMGETFIELDINDEX(0, Name_FLD), 0);
     EXPECT_TRUE(FRMGETFIELDPTR(window, 0).isNull());
     EXPECT_TRUE(FRMGETFIELDPTR(window, kEntryFields + 1).isNull());
     EXPECT_TRUE(FRMGETFIELDPTR(bare, 1).isNull());
     EXPECT_TRUE(FRMGETFIELDPTR(0, 1).isNull());
     EXPECT_EQ(FRMGETFIELDID(window, kEntryFields + 1), 0);
     EXPECT_EQ(FRMGETCURRENTFIELD(bare), 0);
+    // Window 0 (a form not loaded) and the display window hold no form, so no fields.
+    for (const WORD none : {WORD{0}, WORD{1}}) {
+      EXPECT_EQ(FRMGETCURRENTFIELD(none), 0) << none;
+      EXPECT_EQ(FRMGETFIELDINDEX(none, Name_FLD), 0) << none;
+      EXPECT_EQ(FRMGETFIELDID(none, 1), 0) << none;
+    }
   });
   // The program may change the ID in the record; the lookup follows it.
   field(kAge)->userID = 0x7ABC;

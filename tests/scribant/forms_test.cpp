@@ -2,7 +2,10 @@
 // the lookups, which answer from those records; showing, activating, setting values and
 // disposing of forms.
 #include "fixture.h"
+#include "pixels.h"
 #include "scribant/errors.h"
+#include "scribant/forms/view.h"
+#include "scribant/gfx/geometry.h"
 #include "tests/scribant_test_forms.h"
 
 namespace scribant_test {
@@ -373,6 +376,52 @@ TEST_F(Forms, EnablingAControlChangesItsRecordAndRedrawsItOnlyOnADrawnForm) {
   program([&] { CTLENABLECONTROL(ok.as<BYTE>().byteOffset(1).as<ctlStruct>(), FALSE); });
   EXPECT_EQ(BYTE{ok->enabled}, 1);
   EXPECT_TRUE(env->trace().entries().back().hasNote("not a control"));
+}
+
+// Disabled, a control of any kind is greyed whole, as a disabled field's text is: its frame,
+// its label, its check mark and a chosen push button's face keep their ink only where the grey
+// pattern has a bit, and nothing outside its frame changes. Enabled again, it looks as before.
+TEST_F(Forms, ADisabledControlIsGreyedWhole) {
+  const WORD window = show(Panel_FRM);
+  const FarPtr<ctlStruct> sound = controlPtr(window, 6);
+  struct Case {
+    const char* what;
+    WORD index;
+    SWORD checked;  // a check box's value, -1 for other controls
+  } cases[] = {
+      {"a rounded button", 1, -1},
+      {"a push button", 2, -1},
+      {"a chosen push button", 3, -1},
+      {"a check box", 6, 0},
+      {"a checked check box", 6, 1},
+      {"a repeat button with a shadow", 9, -1},
+      {"a button disabled by its source", 7, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.checked >= 0) {
+      sound->value = c.checked;
+    }
+    const FarPtr<ctlStruct> control = controlPtr(window, c.index);
+    program([&] { CTLENABLECONTROL(control, TRUE); });
+    const device::DisplayImage enabled = env->displayImage();
+    program([&] { CTLENABLECONTROL(control, FALSE); });
+    device::DisplayImage greyed = enabled;
+    const scribant::Box box = scribant::controlBox(*env, *env->form(Panel_FRM), c.index);
+    const scribant::Box frame = scribant::Screen::frameBox(control->frameType, box);
+    int ink = 0;
+    for (int y = frame.y; y < frame.y + frame.height; ++y) {
+      for (int x = frame.x; x < frame.x + frame.width; ++x) {
+        const bool grey = scribant::gfx::kGrey.bit(x, y);
+        greyed.setInk(x, y, enabled.ink(x, y) && grey);
+        ink += greyed.ink(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(ink, 40) << "it is still to be seen";
+    EXPECT_EQ(differences(greyed, env->displayImage()), "");
+    program([&] { CTLENABLECONTROL(control, TRUE); });
+    EXPECT_EQ(differences(enabled, env->displayImage()), "");
+  }
 }
 
 TEST_F(Forms, DrawingAHiddenControlDrawsNothing) {

@@ -53,7 +53,7 @@ struct Answer {
 class Notice : public EnvironmentTest {
  protected:
   Answer notice(const std::string& message, const std::vector<std::string>& buttons,
-                const char* title = nullptr) {
+                const char* title = nullptr, FarPtr<void> reserved = nullptr) {
     Answer a;
     program([&] {
       machine::LocalArray<char, 1024> text;
@@ -72,7 +72,7 @@ class Notice : public EnvironmentTest {
         heading[std::string(title).size()] = '\0';
       }
       machine::Local<WORD> error(0xFFFF);
-      a.button = WINDISPLAYNOTICE(nullptr, text.far(), static_cast<WORD>(message.size()),
+      a.button = WINDISPLAYNOTICE(reserved, text.far(), static_cast<WORD>(message.size()),
                                   first.far(), static_cast<WORD>(buttons[0].size()),
                                   two ? second.far() : FarPtr<char>(),
                                   static_cast<WORD>(two ? buttons[1].size() : 0),
@@ -181,6 +181,28 @@ TEST_F(Notice, EnterAnswersTheFirstButtonAndEscapeTheLast) {
     EXPECT_EQ(a.button, c.answer);
     EXPECT_EQ(a.error, 0);
     EXPECT_EQ(player->line(), 5);
+  }
+}
+
+TEST_F(Notice, ItsReservedPointerIsNotUsed) {
+  // Null, and pointers anywhere: past the first megabyte, into free memory, at the vector of
+  // interrupt 60h.
+  const FarPtr<void> reserved[] = {FarPtr<void>(), FarPtr<void>(0xFFFF, 0x0010),
+                                   FarPtr<void>(0x1234, 0x5678), FarPtr<void>(0x0000, 0x0180)};
+  std::optional<device::DisplayImage> first;
+  for (const FarPtr<void> r : reserved) {
+    SCOPED_TRACE(testing::Message() << std::hex << r.segment() << ":" << r.offset());
+    live([&](int call) -> std::optional<Input> {
+      up = env->displayImage();
+      return call == 0 ? std::optional<Input>(Input::press(device::Key::Enter)) : std::nullopt;
+    });
+    const Answer a = notice("Lock the panel now?", {"Yes", "No"}, "Latchet", r);
+    EXPECT_EQ(a.button, 1);
+    EXPECT_EQ(a.error, 0);
+    if (!first) {
+      first = up;
+    }
+    EXPECT_EQ(differences(*first, up), "") << "the same notice whatever the pointer holds";
   }
 }
 

@@ -250,6 +250,38 @@ TEST_F(FieldVerbs, SetFieldStringPassesTheTextAndItsLength) {
   }
 }
 
+// The verbs ask for no drawing, but the environment shows a new value at once while the form is
+// shown: what the display shows after the verb is what drawing the field afresh shows.
+TEST_F(FieldVerbs, ANewValueShowsAtOnceWithoutDrawField) {
+  showFields();
+  struct Case {
+    const char* verb;
+    std::function<void()> set;
+  } cases[] = {
+      {"SetFieldString",
+       [] {
+         machine::LocalArray<char, 8> chars;
+         machine::Machine::current().memory().writeText(chars.far(), std::string("Grace\0", 6));
+         SetFieldString(Fields_FRM, Name_FLD, chars.far());
+       }},
+      {"SetFieldInteger", [] { SetFieldInteger(Fields_FRM, Count_FLD, -305); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb);
+    const auto before = env->displayImage();
+    env->trace().clear();
+    program(c.set);
+    EXPECT_EQ(env->trace().count("FLDDRAWFIELD"), 0U);
+    const auto after = env->displayImage();
+    EXPECT_NE(after.bits, before.bits) << "the new value is on the display";
+    program([] {
+      DrawField(Fields_FRM, Name_FLD);
+      DrawField(Fields_FRM, Count_FLD);
+    });
+    EXPECT_EQ(env->displayImage().bits, after.bits) << "DrawField adds nothing";
+  }
+}
+
 TEST_F(FieldVerbs, GetFieldStringGivesTheEnvironmentsPointer) {
   showFields();
   for (const SourceField& f : kFields) {
