@@ -25,7 +25,8 @@ class PngError : public std::runtime_error {
 };
 
 // The image as a 1-bit grayscale PNG, black ink on white. The same image always gives the same
-// bytes: no time or other varying chunk is written, and padding bits do not matter.
+// bytes: every setting of the compression is fixed, no time or other varying chunk is written,
+// and padding bits do not matter.
 // Throws PngError (with path "<image>") for an image whose problem() is not empty.
 std::vector<std::uint8_t> encodePng(const DisplayImage& image);
 // Writes encodePng's bytes to the file (created, or a regular file replaced) through a

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,6 +136,33 @@ TEST(Png, TheSameImageGivesTheSameBytes) {
   EXPECT_EQ(device::encodePng(b), first);
   const std::string text(first.begin(), first.end());
   EXPECT_EQ(text.find("tIME"), std::string::npos);
+}
+
+// The golden pictures kept in the tree are the bytes the encoder writes for their pixels: a
+// change of the encoder's settings that changes the bytes shows here, with the pictures to
+// write again, rather than as files that --update-golden rewrites with the same pixels.
+TEST(Png, TheGoldenPicturesInTheTreeAreTheEncodersBytesForTheirPixels) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> golden;
+  for (const char* top : {"tests", "examples", "templates"}) {
+    for (const fs::directory_entry& e :
+         fs::recursive_directory_iterator(fs::path(SOURCE_DIR) / top)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file() && e.path().parent_path().filename() == "golden" &&
+          e.path().extension() == ".png" && !name.ends_with(".diff.png") &&
+          !name.ends_with(".actual.png")) {
+        golden.push_back(e.path());
+      }
+    }
+  }
+  EXPECT_GE(golden.size(), 4U) << "no golden pictures found under " << SOURCE_DIR;
+  for (const fs::path& path : golden) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    EXPECT_EQ(device::encodePng(device::decodePng(bytes, path.string())), bytes)
+        << path << " holds other bytes than the encoder writes for its pixels; write it again";
+  }
 }
 
 TEST(Png, OtherFormatsAreReadByThresholding) {
