@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -364,6 +365,26 @@ DisplayImage readPng(const std::string& path) {
     throw PngError(path, "cannot read the file: " + systemReason(errno));
   }
   return decodePng(bytes, path);
+}
+
+GoldenUpdate updateGolden(const std::string& path, const DisplayImage& image) {
+  checkImage(image, path);
+  GoldenUpdate update{true, "there was none"};
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    try {
+      const std::size_t differing = compare(image, readPng(path)).differing;
+      if (differing == 0) {
+        return GoldenUpdate{};
+      }
+      update.why = differing == 1 ? std::string("1 pixel differed")
+                                  : std::to_string(differing) + " pixels differed";
+    } catch (const PngError& e) {
+      update.why = "the picture there could not be read: " + e.reason();
+    }
+  }
+  writePng(path, image);
+  return update;
 }
 
 ImageDiff compare(const DisplayImage& a, const DisplayImage& b) {

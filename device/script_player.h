@@ -84,8 +84,12 @@ using SymbolLocator = std::function<SymbolPlace(const std::string& symbol)>;
 
 struct PlayerOptions {
   std::ostream* echo = nullptr;  // where echo texts go, one a line; nullptr: standard error
-  // A check writes the display as its golden picture instead of comparing with it.
+  // A check writes the display as its golden picture instead of comparing with it, unless the
+  // picture there shows the same pixels already, and says so when it writes one.
   bool updateGolden = false;
+  // Where the lines that name the golden pictures written go, one a line
+  // ("SCRIPT:LINE: check FILE: wrote the golden picture (why)"); unset: standard error.
+  std::function<void(const std::string&)> report = {};
 };
 
 // Where a check's golden picture is: its name as it stands when absolute, else in the script's

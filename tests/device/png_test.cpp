@@ -165,6 +165,49 @@ TEST(Png, TheGoldenPicturesInTheTreeAreTheEncodersBytesForTheirPixels) {
   }
 }
 
+// Updating a golden picture writes it only where the pixels there are not the image's.
+TEST(Png, UpdatingAGoldenPictureLeavesOneWithTheSamePixelsUntouched) {
+  const device_test::TempDir dir;
+  DisplayImage image = DisplayImage::blank(4, 1);
+  image.setInk(1, 0, true);
+  const std::uint8_t sameAsGray[] = {255, 0, 255, 255};  // the same pixels, other bytes
+  const std::uint8_t otherAsGray[] = {0, 255, 255, 0};   // 3 pixels differ
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> there;  // the file's bytes before; none when empty
+    bool written;
+    std::string why;
+  } cases[] = {
+      {"none", {}, true, "there was none"},
+      {"same pixels", encodeWithLibpng(4, 1, PNG_FORMAT_GRAY, sameAsGray), false, ""},
+      {"other pixels", encodeWithLibpng(4, 1, PNG_FORMAT_GRAY, otherAsGray), true,
+       "3 pixels differed"},
+      {"other size", device::encodePng(DisplayImage::blank(4, 2)), true, "5 pixels differed"},
+      {"not a picture", {'n', 'o', 'p', 'e'}, true,
+       "the picture there could not be read: not a PNG file (its first 8 bytes are not the PNG "
+       "signature)"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file("golden.png");
+    std::filesystem::remove(path);
+    if (!c.there.empty()) {
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(c.there.data()),
+                 static_cast<std::streamsize>(c.there.size()));
+    }
+    const device::GoldenUpdate u = device::updateGolden(path, image);
+    EXPECT_EQ(u.written, c.written) << c.name;
+    EXPECT_EQ(u.why, c.why) << c.name;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> after((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, c.written ? device::encodePng(image) : c.there) << c.name;
+  }
+  EXPECT_NE(errorOf([&] { device::updateGolden(dir.file("no-such-dir/g.png"), image); })
+                .find("no-such-dir/g.png: "),
+            std::string::npos);
+}
+
 TEST(Png, OtherFormatsAreReadByThresholding) {
   const device_test::TempDir dir;
   struct Case {

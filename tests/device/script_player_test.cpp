@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,6 +29,7 @@ struct Program {
   DisplayImage screen = DisplayImage::blank(device::kDisplayWidth, device::kDisplayHeight);
   int handled = 0;
   int looks = 0;
+  int row = 0;  // where each input inks the next pixel
 
   device::DisplaySource source() {
     return [this] {
@@ -35,7 +37,7 @@ struct Program {
       return screen;
     };
   }
-  void handle(const Input&) { screen.setInk(handled++, 0, true); }
+  void handle(const Input&) { screen.setInk(handled++, row, true); }
 };
 
 ScriptPlayer player(const std::string& text, device::DisplaySource display = {},
@@ -473,13 +475,41 @@ TEST_F(ScriptCheck, AMissingGoldenPictureFailsAndSaysHowToWriteIt) {
                             ": no golden picture (--update-golden writes it)");
 }
 
-TEST_F(ScriptCheck, UpdatingWritesTheGoldenPictureThatTheNextRunPasses) {
-  ScriptPlayer update = checking("tap 1 1\ncheck g.png", {nullptr, true});
+TEST_F(ScriptCheck, UpdatingWritesTheGoldenPicturesThatChangedSaysWhichAndTheNextRunPasses) {
+  std::vector<std::string> said;
+  const device::PlayerOptions updating{
+      .updateGolden = true, .report = [&said](const std::string& line) { said.push_back(line); }};
+  const std::string text = "check before.png\ntap 1 1\ncheck after.png";
+  ScriptPlayer update = checking(text, updating);
   EXPECT_EQ(playAll(update), "");
-  ASSERT_TRUE(std::filesystem::exists(dir.file("g.png")));
+  const std::string script = dir.file("t.script");
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      script + ":1: check " + dir.file("before.png") +
+                          ": wrote the golden picture (there was none)",
+                      script + ":3: check " + dir.file("after.png") +
+                          ": wrote the golden picture (there was none)",
+                  }));
   program = Program{};
-  ScriptPlayer again = checking("tap 1 1\ncheck g.png");
+  ScriptPlayer again = checking(text);
   EXPECT_EQ(playAll(again), "");
+
+  // Once more after a change that shows only after the tap: the first picture is left as it
+  // was, to the byte, and only the second is written and named.
+  const auto modified = [](const std::string& path) {
+    return std::filesystem::last_write_time(path);
+  };
+  std::filesystem::last_write_time(dir.file("before.png"),
+                                   modified(dir.file("before.png")) - std::chrono::hours(1));
+  const auto before = modified(dir.file("before.png"));
+  said.clear();
+  program = Program{};
+  program.row = 1;
+  ScriptPlayer changed = checking(text, updating);
+  EXPECT_EQ(playAll(changed), "");
+  EXPECT_EQ(modified(dir.file("before.png")), before);
+  ASSERT_EQ(said.size(), 1U);
+  EXPECT_EQ(said[0], script + ":3: check " + dir.file("after.png") +
+                         ": wrote the golden picture (4 pixels differed)");
 }
 
 TEST_F(ScriptCheck, AGoldenPictureThatCannotBeWrittenIsTheSimulatorsFailureNotADifference) {
