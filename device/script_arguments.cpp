@@ -193,6 +193,60 @@ Checked Arguments::place(Place& place) {
   return std::nullopt;
 }
 
+namespace {
+
+// How ahead() sees a token: a number is a word that starts as one does (its digits are checked
+// when it is read).
+Arguments::Word kindOf(const Token& token) {
+  if (token.quoted) {
+    return Arguments::Word::Quoted;
+  }
+  const char c = token.text.empty() ? ' ' : token.text[0];
+  return (c >= '0' && c <= '9') || c == '-' ? Arguments::Word::Number : Arguments::Word::Other;
+}
+
+constexpr long long kMostItem = 0xFFFF;
+
+}  // namespace
+
+Arguments::Ahead Arguments::ahead() const {
+  LineLexer lexer = lexer_;  // a copy: nothing is read from the line
+  Ahead out;
+  Token token;
+  while (lexer.next(token) == LineLexer::Result::Token) {
+    out.after = kindOf(token);
+    if (out.after != Word::Number) {
+      return out;
+    }
+    ++out.numbers;
+  }
+  out.after = Word::End;  // also at a problem, which reading the argument reports
+  return out;
+}
+
+Checked Arguments::item(Place& place) {
+  const Ahead next = ahead();
+  if (next.numbers == 0 && next.after != Word::Quoted) {
+    return std::nullopt;
+  }
+  Token token;
+  bool given = false;
+  if (auto problem = word(token, given)) {
+    return problem;
+  }
+  if (token.quoted) {
+    place.byText = true;
+    resolve(token, place.itemText);
+    return std::nullopt;
+  }
+  long long item = 0;
+  if (auto problem = script::number(token, "ITEM", 1, kMostItem, item)) {
+    return problem;
+  }
+  place.item = static_cast<int>(item);
+  return std::nullopt;
+}
+
 Checked Arguments::finish() {
   Token extra;
   bool given = false;

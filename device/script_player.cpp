@@ -112,11 +112,11 @@ Point ScriptPlayer::locate(const Step& step, const Place& place) const {
     return {place.x, place.y};
   }
   const SymbolPlace found =
-      locator_ ? locator_(place.symbol)
+      locator_ ? locator_(place)
                : SymbolPlace{false, 0, 0, "objects named by symbol need the environment's forms"};
   if (!found.found) {
-    throw SymbolError(script_.fileName, step.line, commandName(step.pen.command), place.symbol,
-                      found.problem);
+    throw SymbolError(script_.fileName, step.line, commandName(step.pen.command),
+                      placeName(place), found.problem);
   }
   return {found.x, found.y};
 }

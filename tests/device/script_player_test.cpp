@@ -137,17 +137,18 @@ TEST(ScriptPlayer, AfterTheLastLineThereIsNoMoreInputForever) {
   EXPECT_EQ(empty.now(), 0U);
 }
 
-// Objects by symbol, as a test moves them about: where each is now, and how often it was asked.
+// Objects by symbol, as a test moves them about: where each is now (a list's item by the
+// symbol and the item, "L 2", "L \"text\""), and how often it was asked.
 struct Objects {
   std::map<std::string, std::pair<int, int>> at;
   int asked = 0;
 
   device::SymbolLocator locator() {
-    return [this](const std::string& symbol) {
+    return [this](const device::Place& place) {
       ++asked;
-      const auto it = at.find(symbol);
+      const auto it = at.find(device::placeName(place));
       if (it == at.end()) {
-        return device::SymbolPlace{false, 0, 0, "nothing is called " + symbol};
+        return device::SymbolPlace{false, 0, 0, "nothing is called " + device::placeName(place)};
       }
       return device::SymbolPlace{true, it->second.first, it->second.second, {}};
     };
@@ -187,6 +188,18 @@ TEST(ScriptPlayer, APenLineBySymbolIsPlayedWhereTheObjectIsWhenTheLineIsReached)
   EXPECT_TRUE(p.ended());
 }
 
+TEST(ScriptPlayer, AListItemIsPlayedWhereItsRowIsWhenTheLineIsReached) {
+  Objects objects;
+  objects.at = {{"L 2", {10, 20}}, {"L \"Memo\"", {10, 40}}, {"L", {10, 30}}};
+  ScriptPlayer p = player("tap L 2\ndrag L \"Memo\" L 2 1");
+  p.locateWith(objects.locator());
+  EXPECT_EQ(where(p.next()), "pen down 10,20 at 0 ms");
+  EXPECT_EQ(where(p.next()), "pen up 10,20 at 1 ms");
+  EXPECT_EQ(where(p.next()), "pen down 10,40 at 2 ms");
+  EXPECT_EQ(where(p.next()), "pen move 10,20 at 3 ms");
+  EXPECT_EQ(where(p.next()), "pen up 10,20 at 4 ms");
+}
+
 TEST(ScriptPlayer, ADragBetweenTwoSymbolsFindsBothEndsBeforeItsFirstInput) {
   Objects objects;
   objects.at = {{"From", {0, 0}}, {"To", {10, 0}}};
@@ -214,6 +227,10 @@ TEST(ScriptPlayer, ASymbolNotFoundEndsTheLineWithItsScriptLineAndReason) {
       {"drag Ok Gone", true, 0, "t.script:1: drag Gone: nothing is called Gone"},
       {"down 1 1\nmove Gone", true, 1, "t.script:2: move Gone: nothing is called Gone"},
       {"tap Ok", false, 0, "t.script:1: tap Ok: objects named by symbol need the environment's"},
+      // A list's item is named with its symbol.
+      {"tap L 7", true, 0, "t.script:1: tap L 7: nothing is called L 7"},
+      {"drag Ok L \"Gone\"", true, 0,
+       "t.script:1: drag L \"Gone\": nothing is called L \"Gone\""},
   };
   for (const Case& c : cases) {
     Objects objects;
