@@ -25,7 +25,7 @@ const char* commandName(PenLine::Command command) {
 
 std::string placeName(const Place& place) {
   if (place.byText) {
-    return place.symbol + " \"" + script::shown(place.itemText) + "\"";
+    return place.symbol + " \"" + script::shown(script::utf8FromLatin1(place.itemText)) + "\"";
   }
   return place.item != 0 ? place.symbol + " " + std::to_string(place.item) : place.symbol;
 }

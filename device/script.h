@@ -25,8 +25,8 @@ struct Place {
   int x = 0, y = 0;
   std::string symbol;  // empty: the point x, y
   // With a symbol, one item of the list it names, where the item's row is shown: the item's
-  // number from 1, or (byText) the item whose text is itemText. 0 and not byText: the object
-  // itself.
+  // number from 1, or (byText) the item whose text is itemText, in Latin-1 as the list holds
+  // it. 0 and not byText: the object itself.
   int item = 0;
   bool byText = false;
   std::string itemText;

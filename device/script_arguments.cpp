@@ -99,8 +99,8 @@ Checked Arguments::needed(Token& token, std::string_view name) {
 }
 
 LineProblem Arguments::missing(std::string_view name) const {
-  return LineProblem{end_, "missing argument " + std::string(name) + " (usage: " +
-                               usageOf(command_) + ")"};
+  return LineProblem{
+      end_, "missing argument " + std::string(name) + " (usage: " + usageOf(command_) + ")"};
 }
 
 Checked Arguments::text(Token& token) {
@@ -236,8 +236,7 @@ Checked Arguments::item(Place& place) {
   }
   if (token.quoted) {
     place.byText = true;
-    resolve(token, place.itemText);
-    return std::nullopt;
+    return latin1Characters(token, place.itemText, "a list's item holds");
   }
   long long item = 0;
   if (auto problem = script::number(token, "ITEM", 1, kMostItem, item)) {
@@ -254,8 +253,8 @@ Checked Arguments::finish() {
     return problem;
   }
   if (given) {
-    return LineProblem{extra.begin, "extra argument '" + shown(extra) +
-                                        "' (usage: " + usageOf(command_) + ")"};
+    return LineProblem{extra.begin,
+                       "extra argument '" + shown(extra) + "' (usage: " + usageOf(command_) + ")"};
   }
   return std::nullopt;
 }

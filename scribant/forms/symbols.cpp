@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "device/script_text.h"
 #include "scribant/forms/fields.h"
 #include "scribant/forms/list_layout.h"
 #include "scribant/forms/lists.h"
@@ -243,11 +244,10 @@ Located onPicture(const Environment& env, std::string_view symbol, Located l) {
   return l;
 }
 
-// The active form's list of that ID and its index, or null.
-FarPtr<LISTTYPE> activeList(const LoadedForm& f, WORD id, WORD& index) {
-  for (index = 1; index != 0 && index <= f.record->numLists; ++index) {
-    const FarPtr<LISTTYPE> list = listRecord(f, index);
-    if (list->listId == id) {
+// The form's first list of that ID, or null.
+FarPtr<LISTTYPE> listOf(const LoadedForm& f, WORD id) {
+  for (WORD i = 1; i != 0 && i <= f.record->numLists; ++i) {
+    if (const FarPtr<LISTTYPE> list = listRecord(f, i); list->listId == id) {
       return list;
     }
   }
@@ -267,6 +267,11 @@ std::string textOf(const LISTTYPE& list, WORD item) {
   return text;
 }
 
+// A list's text, in Latin-1, as a message shows it.
+std::string shownText(std::string_view latin1) {
+  return device::script::shown(device::script::utf8FromLatin1(latin1));
+}
+
 // The row of the list item a place names, on the list l found: the item must be one of the
 // list's and shown in its rows now, as a person sees it.
 Located itemRow(const Environment& env, const device::Place& place, Located l) {
@@ -275,9 +280,8 @@ Located itemRow(const Environment& env, const device::Place& place, Located l) {
   if (d.what != What::List) {
     return refused(symbol + " is " + objectText(d) + ", not a list: it has no items");
   }
-  WORD index = 0;
-  const FarPtr<LISTTYPE> record = activeList(*l.active, d.id, index);
-  const LISTTYPE list = record.get();
+  // The list is there: its rect was found by its ID.
+  const LISTTYPE list = listOf(*l.active, d.id).get();
   const std::string named = symbol + " (" + objectText(d) + ")";
   const WORD count = list.numItems;
   WORD item = 0;
@@ -292,30 +296,31 @@ Located itemRow(const Environment& env, const device::Place& place, Located l) {
     if (item == 0) {
       const std::string near =
           nearestNames(place.itemText, texts, std::max<std::size_t>(2, place.itemText.size() / 3));
-      return refused(named + " has no item \"" + place.itemText + "\"" +
-                     (near.empty() ? std::string() : " (the nearest: " + near + ")"));
+      return refused(named + " has no item \"" + shownText(place.itemText) + "\"" +
+                     (near.empty() ? std::string() : " (the nearest: " + shownText(near) + ")"));
     }
   } else {
     item = static_cast<WORD>(place.item);
     if (item > count) {
-      return refused(named + (count == 0 ? std::string(" has no items")
-                                         : " has " + std::to_string(count) +
-                                               (count == 1 ? " item" : " items")) +
+      return refused(named +
+                     (count == 0
+                          ? std::string(" has no items")
+                          : " has " + std::to_string(count) + (count == 1 ? " item" : " items")) +
                      ": there is no item " + std::to_string(item));
     }
   }
   const ListLayout layout = layoutOf(l.box, list);
   const WORD top = list.topItem;
   const int r = static_cast<int>(item) - static_cast<int>(top);
-  const Box row = top == 0 || r < 0 || r >= layout.rowCount
-                      ? Box{}
-                      : intersection(intersection(windowBox(env, l.active->window), l.box),
-                                     layout.row(r));
+  const Box row =
+      top == 0 || r < 0 || r >= layout.rowCount
+          ? Box{}
+          : intersection(intersection(windowBox(env, l.active->window), l.box), layout.row(r));
   if (row.width <= 0 || row.height <= 0) {
     const int last = std::min<int>(top + layout.rowCount - 1, count);
     return refused("item " + std::to_string(item) + " of " + named +
-                   " is scrolled out of view: the rows show items " + std::to_string(top) +
-                   " to " + std::to_string(last));
+                   " is scrolled out of view: the rows show items " + std::to_string(top) + " to " +
+                   std::to_string(last));
   }
   l.item = item;
   l.itemShown = textOf(list, item);
@@ -335,7 +340,7 @@ std::string foundText(const Located& l) {
   const std::string centre =
       ", centre " + std::to_string(l.centre.x) + "," + std::to_string(l.centre.y);
   if (l.item != 0) {
-    return "item " + std::to_string(l.item) + " (\"" + l.itemShown + "\") of " +
+    return "item " + std::to_string(l.item) + " (\"" + shownText(l.itemShown) + "\") of " +
            objectText(l.definition) + centre;
   }
   return objectText(l.definition) + centre;

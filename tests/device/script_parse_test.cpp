@@ -171,6 +171,7 @@ TEST(ScriptParse, PenLinesMayNameObjectsBySymbol) {
       {"tap Kind_LST 3\ntap Kind_LST \"Letter\"", {"tap @Kind_LST 3", "tap @Kind_LST \"Letter\""}},
       {"down L 1\nmove L \"a b\"\nup L 65535", {"down @L 1", "move @L \"a b\"", "up @L 65535"}},
       {"tap L \"\"", {"tap @L \"\""}},
+      {"tap L \"caf\xC3\xA9\"", {"tap @L \"caf\xC3\xA9\""}},  // held as Latin-1, shown as UTF-8
       // A drag's number after a symbol is an item only where the line cannot be read otherwise.
       {"drag L 2 B", {"drag @L 2 @B in 8"}},
       {"drag L 2 10 20 5", {"drag @L 2 10,20 in 5"}},
@@ -186,6 +187,8 @@ TEST(ScriptParse, PenLinesMayNameObjectsBySymbol) {
     EXPECT_TRUE(parsed.ok()) << c.text << "\n" << parsed.report();
     EXPECT_EQ(showAll(parsed.script), c.steps) << c.text;
   }
+  EXPECT_EQ(device::scriptFromText("tap L \"caf\xC3\xA9\"", "t").steps[0].pen.from.itemText,
+            "caf\xE9");
   // A pen line by symbol counts its inputs on the clock like any other.
   EXPECT_TRUE(device::parseScript("wait 4294967293\ntap A", "t").ok());
   EXPECT_FALSE(device::parseScript("wait 4294967294\ntap A", "t").ok());
@@ -245,6 +248,7 @@ TEST(ScriptParse, BadLinesAreRefusedWithLineColumnAndReason) {
       {"drag A B C", 1, 10, "bad number 'C' for STEPS"},
       {"drag A B 5 6 7", 1, 12, "extra argument '6'"},
       {"tap L 0", 1, 7, "ITEM 0 is out of range (1..65535)"},
+      {"tap L \"\xE2\x82\xAC\"", 1, 8, "is not in Latin-1, which is all a list's item holds"},
       {"tap L 65536", 1, 7, "ITEM 65536 is out of range"},
       {"tap L 2x", 1, 7, "bad number '2x' for ITEM"},
       {"tap L Two", 1, 7, "extra argument 'Two'"},

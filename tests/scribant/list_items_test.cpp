@@ -48,6 +48,7 @@ TEST_F(ListItems, AnItemIsFoundAtTheCentreOfItsRowAndAPenThereChoosesIt) {
       {"Words_LST", 0, "Apple", kWords, 2, "370,247"},
       {"Words_LST", 0, "apple", kWords, 1, "370,229"},
       {"Words_LST", 0, "", kWords, 5, "370,301"},
+      {"Words_LST", 0, "\xE9t\xE9", kWords, 6, "370,319"},  // Latin-1, as the list holds it
   };
   for (const Case& c : cases) {
     const std::string at = located(c.symbol, c.item, c.text);
