@@ -54,22 +54,19 @@ FORMID formIn(const Environment& env, WORD window) {
   return w == nullptr ? 0 : w->form;
 }
 
-struct IdArgument {
+// A name that says an ID stands for a form or an object: of an argument, or of the service whose
+// result it is.
+struct IdName {
   std::string_view name;
   Named what;
 };
-constexpr IdArgument kIdArguments[] = {
+constexpr IdName kIdArguments[] = {
     {"formId", Named::Form},
     {"controlId", Named::Control},
     {"fieldId", Named::Field},
     {"listId", Named::List},
 };
-
-struct IdResult {
-  std::string_view service;
-  Named what;
-};
-constexpr IdResult kIdResults[] = {
+constexpr IdName kIdResults[] = {
     {"FRMGETFORMID", Named::Form},
     {"FRMGETCONTROLID", Named::Control},
     {"FRMGETFIELDID", Named::Field},
@@ -123,7 +120,7 @@ void nameIds(const Environment& env, const ServiceCall& call, TraceEntry& entry)
     }
   }
   for (std::size_t i = 0; i < s.argCount; ++i) {
-    for (const IdArgument& a : kIdArguments) {
+    for (const IdName& a : kIdArguments) {
       if (s.argName(i) == a.name) {
         if (std::string symbol = symbolOf(env, a.what, call.word(i), window); !symbol.empty()) {
           entry.symbols.emplace_back(std::string(a.name), std::move(symbol));
@@ -131,8 +128,8 @@ void nameIds(const Environment& env, const ServiceCall& call, TraceEntry& entry)
       }
     }
   }
-  for (const IdResult& r : kIdResults) {
-    if (r.service == s.name && !entry.result.empty()) {
+  for (const IdName& r : kIdResults) {
+    if (r.name == s.name && !entry.result.empty()) {
       const WORD id = call.machine().regs().ax;
       if (std::string symbol = symbolOf(env, r.what, id, window); !symbol.empty()) {
         entry.symbols.emplace_back(std::string(), std::move(symbol));
