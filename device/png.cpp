@@ -4,12 +4,14 @@
 #include "device/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "device/replace_file.h"
 
@@ -23,6 +25,7 @@ PngError::PngError(std::string path, std::string reason)
 namespace {
 
 constexpr const char* kImageName = "<image>";
+constexpr int kCompressionLevel = 6;
 
 // --- writing ---
 
@@ -80,9 +83,17 @@ bool encodeRows(WriteContext& ctx) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(ctx.width), static_cast<png_uint_32>(ctx.height),
                ctx.bitDepth, ctx.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  // Every setting that shapes the compressed bytes is given here rather than left to the
+  // library's defaults, which differ between its versions and with the image: the same pixels
+  // then always give the same file, and golden pictures can be compared byte for byte.
   // zlib's default level: the most costs three times as long for a display's picture and makes
-  // it only a few per cent smaller.
-  png_set_compression_level(png, 6);
+  // it only a few per cent smaller. No row filter: a 1-bit picture gains nothing from one, and
+  // the choice among filters is a heuristic of the library's version.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, kCompressionLevel);
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+  png_set_compression_mem_level(png, 8);
+  png_set_compression_window_bits(png, 15);
   png_write_info(png, info);
   png_write_image(png, ctx.rows.data());
   png_write_end(png, info);
@@ -344,6 +355,26 @@ DisplayImage readPng(const std::string& path) {
     throw PngError(path, "cannot read the file: " + why);
   }
   return decodePng(*bytes, path);
+}
+
+GoldenUpdate updateGolden(const std::string& path, const DisplayImage& image) {
+  checkImage(image, path);
+  GoldenUpdate update{true, "there was none"};
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    try {
+      const std::size_t differing = compare(image, readPng(path)).differing;
+      if (differing == 0) {
+        return GoldenUpdate{};
+      }
+      update.why = differing == 1 ? std::string("1 pixel differed")
+                                  : std::to_string(differing) + " pixels differed";
+    } catch (const PngError& e) {
+      update.why = "the picture there could not be read: " + e.reason();
+    }
+  }
+  writePng(path, image);
+  return update;
 }
 
 ImageDiff compare(const DisplayImage& a, const DisplayImage& b) {

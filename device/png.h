@@ -26,13 +26,27 @@ class PngError : public std::runtime_error {
 };
 
 // The image as a 1-bit grayscale PNG, black ink on white. The same image always gives the same
-// bytes: no time or other varying chunk is written, and padding bits do not matter.
+// bytes: every setting of the compression is fixed, no time or other varying chunk is written,
+// and padding bits do not matter.
 // Throws PngError (with path "<image>") for an image whose problem() is not empty.
 std::vector<std::uint8_t> encodePng(const DisplayImage& image);
 // Writes encodePng's bytes to the file (created, or a regular file replaced) through a
 // temporary file renamed into place (replace_file.h). Throws PngError with the path and the
 // reason (no such directory, disk full, ...); a picture that was there stays as it was.
 void writePng(const std::string& path, const DisplayImage& image);
+
+// What updateGolden did with a golden picture.
+struct GoldenUpdate {
+  bool written = false;
+  // When written, why, for the person who asked: "there was none", "16000 pixels differed",
+  // "the picture there could not be read: ...".
+  std::string why;
+};
+// Writes the image as the golden picture at path (as writePng does) unless the file there shows
+// the same pixels already, whatever its bytes: such a file is left untouched, so that updating
+// the pictures of a script changes only those whose pixels changed. Throws PngError when the
+// picture cannot be written.
+GoldenUpdate updateGolden(const std::string& path, const DisplayImage& image);
 
 // Accepts 1-bit grayscale (what writePng writes), 8-bit grayscale with or without alpha and
 // 8-bit RGB or RGBA, interlaced or not. Other pixels are ink where darker than middle gray,

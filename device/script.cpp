@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/script_line.h"
+#include "device/script_text.h"
 
 namespace device {
 
@@ -20,6 +21,13 @@ const char* commandName(PenLine::Command command) {
       return "drag";
   }
   return "?";
+}
+
+std::string placeName(const Place& place) {
+  if (place.byText) {
+    return place.symbol + " \"" + script::shown(script::utf8FromLatin1(place.itemText)) + "\"";
+  }
+  return place.item != 0 ? place.symbol + " " + std::to_string(place.item) : place.symbol;
 }
 
 std::size_t penInputCount(const PenLine& line) {

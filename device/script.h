@@ -24,9 +24,18 @@ namespace device {
 struct Place {
   int x = 0, y = 0;
   std::string symbol;  // empty: the point x, y
+  // With a symbol, one item of the list it names, where the item's row is shown: the item's
+  // number from 1, or (byText) the item whose text is itemText, in Latin-1 as the list holds
+  // it. 0 and not byText: the object itself.
+  int item = 0;
+  bool byText = false;
+  std::string itemText;
 
+  bool namesItem() const { return item != 0 || byText; }
   friend bool operator==(const Place&, const Place&) = default;
 };
+// How a message names a place that is a symbol: "Kind_LST", "Kind_LST 3", "Kind_LST \"Memo\"".
+std::string placeName(const Place& place);
 
 // A pen line: what it does and where.
 struct PenLine {

@@ -99,8 +99,8 @@ Checked Arguments::needed(Token& token, std::string_view name) {
 }
 
 LineProblem Arguments::missing(std::string_view name) const {
-  return LineProblem{end_, "missing argument " + std::string(name) + " (usage: " +
-                               usageOf(command_) + ")"};
+  return LineProblem{
+      end_, "missing argument " + std::string(name) + " (usage: " + usageOf(command_) + ")"};
 }
 
 Checked Arguments::text(Token& token) {
@@ -193,6 +193,59 @@ Checked Arguments::place(Place& place) {
   return std::nullopt;
 }
 
+namespace {
+
+// How ahead() sees a token: a number is a word that starts as one does (its digits are checked
+// when it is read).
+Arguments::Word kindOf(const Token& token) {
+  if (token.quoted) {
+    return Arguments::Word::Quoted;
+  }
+  const char c = token.text.empty() ? ' ' : token.text[0];
+  return (c >= '0' && c <= '9') || c == '-' ? Arguments::Word::Number : Arguments::Word::Other;
+}
+
+constexpr long long kMostItem = 0xFFFF;
+
+}  // namespace
+
+Arguments::Ahead Arguments::ahead() const {
+  LineLexer lexer = lexer_;  // a copy: nothing is read from the line
+  Ahead out;
+  Token token;
+  while (lexer.next(token) == LineLexer::Result::Token) {
+    out.after = kindOf(token);
+    if (out.after != Word::Number) {
+      return out;
+    }
+    ++out.numbers;
+  }
+  out.after = Word::End;  // also at a problem, which reading the argument reports
+  return out;
+}
+
+Checked Arguments::item(Place& place) {
+  const Ahead next = ahead();
+  if (next.numbers == 0 && next.after != Word::Quoted) {
+    return std::nullopt;
+  }
+  Token token;
+  bool given = false;
+  if (auto problem = word(token, given)) {
+    return problem;
+  }
+  if (token.quoted) {
+    place.byText = true;
+    return latin1Characters(token, place.itemText, "a list's item holds");
+  }
+  long long item = 0;
+  if (auto problem = script::number(token, "ITEM", 1, kMostItem, item)) {
+    return problem;
+  }
+  place.item = static_cast<int>(item);
+  return std::nullopt;
+}
+
 Checked Arguments::finish() {
   Token extra;
   bool given = false;
@@ -200,8 +253,8 @@ Checked Arguments::finish() {
     return problem;
   }
   if (given) {
-    return LineProblem{extra.begin, "extra argument '" + shown(extra) +
-                                        "' (usage: " + usageOf(command_) + ")"};
+    return LineProblem{extra.begin,
+                       "extra argument '" + shown(extra) + "' (usage: " + usageOf(command_) + ")"};
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "device/script.h"
@@ -33,8 +34,21 @@ class Arguments {
   // The next argument, a place: the symbol of an object (one word) or a point X Y (two numbers
   // from 0 to kMaxPictureCoordinate), its numbers named as the row names the argument ("X Y").
   Checked place(Place& place);
+  // After a place that names a symbol: the item of the list it names, as the next argument
+  // gives it (a number from 1, or a quoted text), when the next is a number or a quoted text.
+  // An item is no argument of the command's row: it belongs to the place before it.
+  Checked item(Place& place);
   // After the last argument: a problem when the line has more.
   Checked finish();
+
+  // What the arguments from the next one on are, without reading them: how many numbers come
+  // one after another, and what comes after them.
+  enum class Word : std::uint8_t { End, Number, Quoted, Other };
+  struct Ahead {
+    std::size_t numbers = 0;
+    Word after = Word::End;
+  };
+  Ahead ahead() const;
 
  private:
   // The name of the argument to be read next, and whether it must be given; the parse

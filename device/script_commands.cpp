@@ -27,23 +27,51 @@ bool sameInAnyCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// tap, down, move and up: the pen at one place.
+// tap, down, move and up: the pen at one place, an object by its symbol or an item of a list.
 template <PenLine::Command kCommand>
 Checked penAt(Arguments& arguments, Step& step) {
   step.kind = Step::Kind::Pen;
   step.pen.command = kCommand;
-  return arguments.place(step.pen.from);
+  if (auto problem = arguments.place(step.pen.from)) {
+    return problem;
+  }
+  return step.pen.from.symbol.empty() ? std::nullopt : arguments.item(step.pen.from);
 }
 
+// A drag's ends may be items of lists too. A quoted text after an end's symbol is its item; a
+// number is only where the line cannot be read otherwise, so that every drag line written
+// before ends had items is read as it was: after the first end, one number and then a symbol or
+// a text (drag A_LST 2 B_BTN), or four numbers (an item, X2 Y2 and STEPS); after the second,
+// two numbers (an item and STEPS).
 Checked drag(Arguments& arguments, Step& step) {
+  using Word = Arguments::Word;
   step.kind = Step::Kind::Pen;
   step.pen.command = PenLine::Command::Drag;
   long long moves = kDefaultDragSteps;
   if (auto problem = arguments.place(step.pen.from)) {
     return problem;
   }
+  if (!step.pen.from.symbol.empty()) {
+    const Arguments::Ahead next = arguments.ahead();
+    const bool item = next.numbers == 0 ? next.after == Word::Quoted
+                                        : (next.numbers == 1 && next.after != Word::End) ||
+                                              next.numbers == 4;
+    if (item) {
+      if (auto problem = arguments.item(step.pen.from)) {
+        return problem;
+      }
+    }
+  }
   if (auto problem = arguments.place(step.pen.to)) {
     return problem;
+  }
+  if (!step.pen.to.symbol.empty()) {
+    const Arguments::Ahead next = arguments.ahead();
+    if (next.numbers == 0 ? next.after == Word::Quoted : next.numbers == 2) {
+      if (auto problem = arguments.item(step.pen.to)) {
+        return problem;
+      }
+    }
   }
   if (auto problem = arguments.number(1, kMostDragSteps, moves)) {
     return problem;
@@ -164,17 +192,17 @@ using Pen = PenLine::Command;
 constexpr Command kCommands[] = {
     // The pen commands take a point as X Y or as the SYMBOL of an object of the active form;
     // Arguments::place reads either.
-    {"tap", {"tap X Y", "tap SYMBOL"}, {}, {"X Y"}, 1, PenNeeds::Up, PenLeaves::Up,
+    {"tap", {"tap X Y", "tap SYMBOL [ITEM]"}, {}, {"X Y"}, 1, PenNeeds::Up, PenLeaves::Up,
      penAt<Pen::Tap>},
-    {"down", {"down X Y", "down SYMBOL"}, {}, {"X Y"}, 1, PenNeeds::Up, PenLeaves::Down,
+    {"down", {"down X Y", "down SYMBOL [ITEM]"}, {}, {"X Y"}, 1, PenNeeds::Up, PenLeaves::Down,
      penAt<Pen::Down>},
-    {"move", {"move X Y", "move SYMBOL"}, {}, {"X Y"}, 1, PenNeeds::Down, PenLeaves::AsItWas,
-     penAt<Pen::Move>},
-    {"up", {"up X Y", "up SYMBOL"}, {}, {"X Y"}, 1, PenNeeds::Down, PenLeaves::Up,
+    {"move", {"move X Y", "move SYMBOL [ITEM]"}, {}, {"X Y"}, 1, PenNeeds::Down,
+     PenLeaves::AsItWas, penAt<Pen::Move>},
+    {"up", {"up X Y", "up SYMBOL [ITEM]"}, {}, {"X Y"}, 1, PenNeeds::Down, PenLeaves::Up,
      penAt<Pen::Up>},
     {"drag", {"drag X1 Y1 X2 Y2 [STEPS]", "drag FROM TO [STEPS]"},
-     "drag X1 Y1 X2 Y2 [STEPS], either end may be a SYMBOL", {"X1 Y1", "X2 Y2", "STEPS"}, 2,
-     PenNeeds::Up, PenLeaves::Up, drag},
+     "drag X1 Y1 X2 Y2 [STEPS], either end may be a SYMBOL [ITEM]", {"X1 Y1", "X2 Y2", "STEPS"},
+     2, PenNeeds::Up, PenLeaves::Up, drag},
     {"key", {"key NAME"}, {}, {"NAME"}, 1, PenNeeds::Either, PenLeaves::AsItWas, key},
     {"type", {"type \"TEXT\""}, {}, {"TEXT"}, 1, PenNeeds::Either, PenLeaves::AsItWas, type},
     {"wait", {"wait MS"}, {}, {"MS"}, 1, PenNeeds::Either, PenLeaves::AsItWas, wait},

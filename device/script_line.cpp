@@ -27,6 +27,9 @@ void clear(Step& step, int line) {
     place->x = 0;
     place->y = 0;
     place->symbol.clear();
+    place->item = 0;
+    place->byText = false;
+    place->itemText.clear();
   }
   step.pen.moves = 0;
 }

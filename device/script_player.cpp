@@ -9,7 +9,8 @@ namespace device {
 
 SnapshotError::SnapshotError(const std::string& scriptName, int line, std::string path,
                              std::string reason, const std::string& command)
-    : Failure(scriptName + ":" + std::to_string(line) + ": " + command + " " + path + ": " + reason),
+    : Failure(scriptName + ":" + std::to_string(line) + ": " + command + " " + path + ": " +
+              reason),
       path_(std::move(path)),
       reason_(std::move(reason)),
       line_(line) {}
@@ -29,9 +30,9 @@ std::string goldenPath(const std::string& scriptName, const std::string& name) {
 
 SymbolError::SymbolError(const std::string& scriptName, int line, const std::string& command,
                          std::string symbol, std::string reason)
-    : Failure(scriptName + ":" + std::to_string(line) + ": " + command + " " + symbol + ": " +
-                  reason,
-              kCheckFailed),
+    : Failure(
+          scriptName + ":" + std::to_string(line) + ": " + command + " " + symbol + ": " + reason,
+          kCheckFailed),
       symbol_(std::move(symbol)),
       reason_(std::move(reason)),
       line_(line) {}
@@ -111,11 +112,11 @@ Point ScriptPlayer::locate(const Step& step, const Place& place) const {
     return {place.x, place.y};
   }
   const SymbolPlace found =
-      locator_ ? locator_(place.symbol)
+      locator_ ? locator_(place)
                : SymbolPlace{false, 0, 0, "objects named by symbol need the environment's forms"};
   if (!found.found) {
-    throw SymbolError(script_.fileName, step.line, commandName(step.pen.command), place.symbol,
-                      found.problem);
+    throw SymbolError(script_.fileName, step.line, commandName(step.pen.command),
+                      placeName(place), found.problem);
   }
   return {found.x, found.y};
 }
@@ -143,7 +144,16 @@ void ScriptPlayer::check(const Step& step) {
   const DisplayImage actual = display_();
   if (options_.updateGolden) {
     try {
-      writePng(golden, actual);
+      const GoldenUpdate update = updateGolden(golden, actual);
+      if (update.written) {
+        const std::string line = script_.fileName + ":" + std::to_string(step.line) + ": check " +
+                                 golden + ": wrote the golden picture (" + update.why + ")";
+        if (options_.report) {
+          options_.report(line);
+        } else {
+          std::cerr << line << '\n' << std::flush;
+        }
+      }
     } catch (const PngError& e) {
       // The simulator's own failure, as for a snapshot: not a difference of the display.
       throw SnapshotError(script_.fileName, step.line, golden,

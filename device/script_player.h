@@ -55,7 +55,8 @@ class CheckFailure : public Failure {
 };
 
 // A pen line that names an object by symbol and cannot be played: no object of the active form
-// has that symbol when the line is reached. what() is "SCRIPT:LINE: COMMAND SYMBOL: reason".
+// has that symbol when the line is reached, or the list item it names is not shown. what() is
+// "SCRIPT:LINE: COMMAND SYMBOL: reason", the symbol with the item it names ("tap Kind_LST 7").
 // The run ends there.
 class SymbolError : public Failure {
  public:
@@ -78,14 +79,19 @@ struct SymbolPlace {
   int x = 0, y = 0;
   std::string problem;  // when not found: one line, for the person who wrote the script
 };
-// Finds the object of the active form with that symbol; set by whoever knows the forms (the
-// environment). A player without one refuses every symbol.
-using SymbolLocator = std::function<SymbolPlace(const std::string& symbol)>;
+// Finds the object of the active form with the place's symbol, or the row of the list item it
+// names; set by whoever knows the forms (the environment). A player without one refuses every
+// symbol.
+using SymbolLocator = std::function<SymbolPlace(const Place& place)>;
 
 struct PlayerOptions {
   std::ostream* echo = nullptr;  // where echo texts go, one a line; nullptr: standard error
-  // A check writes the display as its golden picture instead of comparing with it.
+  // A check writes the display as its golden picture instead of comparing with it, unless the
+  // picture there shows the same pixels already, and says so when it writes one.
   bool updateGolden = false;
+  // Where the lines that name the golden pictures written go, one a line
+  // ("SCRIPT:LINE: check FILE: wrote the golden picture (why)"); unset: standard error.
+  std::function<void(const std::string&)> report = {};
 };
 
 // Where a check's golden picture is: its name as it stands when absolute, else in the script's

@@ -81,6 +81,24 @@ std::string escaped(std::string_view text) {
 }  // namespace
 
 Checked typedCharacters(const Token& token, std::string& bytes) {
+  return latin1Characters(token, bytes, "the keyboard can give");
+}
+
+std::string utf8FromLatin1(std::string_view latin1) {
+  std::string out;
+  for (const char c : latin1) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (b >> 6));
+      out += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return out;
+}
+
+Checked latin1Characters(const Token& token, std::string& bytes, std::string_view holder) {
   const std::string_view text = token.text;
   // An escape stands for one ASCII character and begins with one (the backslash), so UTF-8 is
   // decoded from the text as written: a character is never cut by an escape.
@@ -98,7 +116,7 @@ Checked typedCharacters(const Token& token, std::string& bytes) {
     const unsigned cp = decoded->codePoint;
     if (cp > 0xFF) {
       return LineProblem{offset, "character " + codePointName(cp) +
-                                     " is not in Latin-1, which is all the keyboard can give"};
+                                     " is not in Latin-1, which is all " + std::string(holder)};
     }
     if ((cp < 0x20 && cp != '\t') || (cp >= 0x7F && cp < 0xA0)) {
       return LineProblem{offset, "character " + codePointName(cp) + " is not printable"};

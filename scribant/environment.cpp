@@ -9,6 +9,7 @@
 #include "scribant/rsc/model.h"
 #include "scribant/service_call.h"
 #include "scribant/services/services.h"
+#include "scribant/trace_names.h"
 
 namespace scribant {
 
@@ -378,6 +379,7 @@ void Environment::dispatchWatched(machine::Machine& m, const gate::ServiceSignat
     services::kHandlers[index](*this, call);
   }
   if (entry != nullptr) {
+    nameIds(*this, call, *entry);
     trace_.end();
   }
   m.returnFar(signature.argBytes);

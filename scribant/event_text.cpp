@@ -46,7 +46,7 @@ std::string eventName(SWORD eType) {
   return "event " + std::to_string(eType);
 }
 
-std::string describeEvent(const EVENTTYPE& e) {
+std::string describeEvent(const EVENTTYPE& e, const std::string& symbol) {
   char text[160];
   if (e.eType >= penDownEvent && e.eType <= penMoveEvent) {
     std::snprintf(text, sizeof text, "%s at %d,%d", eventName(e.eType).c_str(), e.screenX,
@@ -54,8 +54,11 @@ std::string describeEvent(const EVENTTYPE& e) {
   } else if (e.eType == keyDownEvent) {
     std::snprintf(text, sizeof text, "%s ch=0x%04X", eventName(e.eType).c_str(), e.ch);
   } else {
-    std::snprintf(text, sizeof text, "%s data1=0x%04X data2=0x%04X", eventName(e.eType).c_str(),
-                  e.data1, e.data2);
+    char data1[8], data2[8];
+    std::snprintf(data1, sizeof data1, "0x%04X", static_cast<unsigned>(e.data1));
+    std::snprintf(data2, sizeof data2, "0x%04X", static_cast<unsigned>(e.data2));
+    return eventName(e.eType) + " data1=" + data1 + (symbol.empty() ? "" : " " + symbol) +
+           " data2=" + data2;
   }
   return text;
 }

@@ -32,8 +32,18 @@ std::optional<std::string> FaultPlan::add(std::string_view spec) {
   std::string_view rest = spec.substr(equals + 1);
   const gate::ServiceSignature* signature = gate::findService(service);
   if (signature == nullptr) {
-    return "there is no service \"" + service + "\" (nearest: " + nearestServiceNames(service) +
-           ")";
+    // The services that can be made to fail first; a name near only others says so.
+    std::string near = nearestServiceNames(service, true);
+    if (near.empty()) {
+      near = nearestServiceNames(service, false);
+    }
+    if (const gate::ServiceSignature* first = gate::findService(near.substr(0, near.find(',')));
+        first != nullptr && !first->hasErrorWord()) {
+      near += near.find(',') == std::string::npos ? ", which has no error word"
+                                                  : ", which have no error word";
+    }
+    return "there is no service \"" + service + "\"" +
+           (near.empty() ? std::string() : " (nearest: " + near + ")");
   }
   if (!signature->hasErrorWord()) {
     return service + " has no error word, so it cannot be made to fail";

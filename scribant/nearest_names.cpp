@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <limits>
 #include <vector>
 
 #include "gate/protocol.h"
@@ -36,22 +35,38 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string nearestServiceNames(std::string_view name, std::size_t most) {
-  std::size_t best = std::numeric_limits<std::size_t>::max();
-  std::vector<std::string_view> nearest;
+std::string nearestServiceNames(std::string_view name, bool failableOnly, std::size_t most) {
+  std::vector<std::string> candidates;
   for (const gate::ServiceSignature& s : gate::kServiceTable) {
-    const std::size_t d = editDistance(name, s.name);
-    if (d < best) {
-      best = d;
-      nearest.clear();
+    if (editDistance(name, s.name) == 0) {
+      return s.name;
     }
-    if (d == best) {
-      nearest.push_back(s.name);
+    if (s.hasErrorWord() || !failableOnly) {
+      candidates.emplace_back(s.name);
     }
   }
+  if (std::string near =
+          nearestNames(name, candidates, std::max<std::size_t>(2, name.size() / 3), most);
+      !near.empty()) {
+    return near;
+  }
+  if (name.size() < 4) {
+    return {};
+  }
+  const auto holds = [name](std::string_view service) {
+    for (std::size_t at = 0; at + name.size() <= service.size(); ++at) {
+      if (editDistance(service.substr(at, name.size()), name) == 0) {
+        return true;
+      }
+    }
+    return false;
+  };
   std::string text;
-  for (std::size_t i = 0; i < nearest.size() && i < most; ++i) {
-    text += (i == 0 ? "" : ", ") + std::string(nearest[i]);
+  std::size_t given = 0;
+  for (const std::string& service : candidates) {
+    if (given < most && holds(service)) {
+      text += (given++ == 0 ? "" : ", ") + service;
+    }
   }
   return text;
 }

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "gate/records.h"
-#include "scribant/event_queue.h"
 #include "scribant/service_call.h"
 
 namespace scribant {
 
-// The event of the type with data1 and data2, every other field 0; false when it was lost.
-bool postEvent(EventQueue& queue, ServiceCall& call, SWORD eType, WORD data1, WORD data2 = 0);
+class Environment;
+
+// The event of the type with data1 and data2, every other field 0, into the environment's
+// queue; false when it was lost.
+bool postEvent(Environment& env, ServiceCall& call, SWORD eType, WORD data1, WORD data2 = 0);
 
 }  // namespace scribant

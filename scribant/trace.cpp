@@ -3,13 +3,20 @@
 namespace scribant {
 
 std::string TraceEntry::line() const {
+  const auto named = [this](const std::string& name) {
+    const std::string s = symbol(name);
+    return s.empty() ? s : " " + s;
+  };
   std::string text = "#" + std::to_string(sequence) + " " + service + "(";
   for (std::size_t i = 0; i < args.size(); ++i) {
     text += (i == 0 ? "" : ", ") + args[i].first + "=" + args[i].second;
+    if (!symbols.empty()) {
+      text += named(args[i].first);
+    }
   }
   text += ")";
   if (!result.empty()) {
-    text += " -> " + result;
+    text += " -> " + result + (symbols.empty() ? std::string() : named(""));
   }
   if (error) {
     text += " error=" + std::to_string(*error);
@@ -18,6 +25,15 @@ std::string TraceEntry::line() const {
     text += "; " + note;
   }
   return text;
+}
+
+std::string TraceEntry::symbol(const std::string& name) const {
+  for (const auto& [n, s] : symbols) {
+    if (n == name) {
+      return s;
+    }
+  }
+  return {};
 }
 
 std::string TraceEntry::arg(const std::string& name) const {

@@ -20,8 +20,13 @@ struct TraceEntry {
   std::string result;                                     // empty when the service has none
   std::optional<std::uint16_t> error;                     // what it wrote into its error word
   std::vector<std::string> notes;                         // what it did, in words
+  // The symbols the resource files give the forms and objects whose IDs are arguments (by the
+  // argument's name) or the result (an empty name); line() shows each after its ID.
+  std::vector<std::pair<std::string, std::string>> symbols;
 
   std::string line() const;
+  // The symbol shown beside an argument ("" for the result), or empty when there is none.
+  std::string symbol(const std::string& name) const;
   // The value shown for an argument, or empty when there is no such argument.
   std::string arg(const std::string& name) const;
   bool hasNote(const std::string& phrase) const;

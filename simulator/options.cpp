@@ -255,7 +255,7 @@ std::string usage(const std::string& name, const std::string& description) {
 Exit status: the program's own (0 after a normal end; 255 when no environment is found; the
 initialisation error's code otherwise), 2 for a bad command line or script (nothing runs),
 124 when a check line of the script fails or a pen line names a symbol that no object of the
-active form has, 125 when the simulator itself fails during the run (a snapshot or the trace
+active form has (or a list item that the list does not show), 125 when the simulator itself fails during the run (a snapshot or the trace
 that cannot be written, a machine fault, a misuse under --strict). A horde: 0 when no seed
 failed, 1 when one did.
 )";

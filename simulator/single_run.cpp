@@ -41,11 +41,15 @@ class Messages {
 // The device chain for the options, on the environment; a usage failure when no device opens.
 DeviceChain openChain(const Options& o, Preparation& p, scribant::Environment& env,
                       const std::string& appName, Messages& messages) {
+  // The golden pictures a script's checks write are said like the simulator's other lines.
+  const device::PlayerOptions player{
+      .updateGolden = o.updateGolden,
+      .report = [&messages](const std::string& line) { messages.say(line); }};
   device::DeviceContext context{.options = o.values,
                                 .display = [&env] { return env.displayImage(); },
                                 .appName = appName,
                                 .script = &p.script,
-                                .player = device::PlayerOptions{.updateGolden = o.updateGolden},
+                                .player = player,
                                 .locator = scribant::symbolLocator(env),
                                 .gremlinView = [&env] { return gremlinView(env); }};
   DeviceChain chain = openDevices(o, context);

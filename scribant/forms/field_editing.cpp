@@ -48,7 +48,7 @@ void change(Environment& env, ServiceCall& call, const LoadedForm& f, WORD index
             const std::string& text, std::size_t position) {
   setFieldText(f, index, text, position);
   drawField(env, f, index);
-  postEvent(env.queue(), call, fldChangedEvent, fieldRecord(f, index)->userID);
+  postEvent(env, call, fldChangedEvent, fieldRecord(f, index)->userID);
 }
 
 void move(Environment& env, const LoadedForm& f, WORD index, std::size_t position) {
@@ -87,7 +87,7 @@ bool penDownOnField(Environment& env, ServiceCall& call, LoadedForm& form, const
     return fieldName(form, index) + " is current, the insertion point at " +
            std::to_string(position);
   });
-  postEvent(env.queue(), call, fldEnterEvent, fieldRecord(form, index)->userID);
+  postEvent(env, call, fldEnterEvent, fieldRecord(form, index)->userID);
   return true;
 }
 

@@ -121,12 +121,12 @@ bool listPenDown(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
   call.note([&] { return listName(*f, index); });
   if (p.layout.scrolls && p.layout.bar.contains(e.screenX, e.screenY)) {
     env.listTracking() = ListTracking{f->window, index, 0, true};
-    postEvent(env.queue(), call, lstEnterEvent, p.list.listId, 0);
+    postEvent(env, call, lstEnterEvent, p.list.listId, 0);
     return penOnScrollBar(env, call, *f, index, p, e.screenX, e.screenY);
   }
   const WORD item = itemAt(p, e.screenX, e.screenY);
   env.listTracking() = ListTracking{f->window, index, item, false};
-  postEvent(env.queue(), call, lstEnterEvent, p.list.listId, item);
+  postEvent(env, call, lstEnterEvent, p.list.listId, item);
   drawList(env, *f, index);
   return true;
 }
@@ -159,7 +159,7 @@ bool listPenMoveOrUp(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
     }
     chooseItem(env, *f, index, item);
     call.note([&] { return listName(*f, index) + ": item " + std::to_string(item) + " chosen"; });
-    postEvent(env.queue(), call, lstSelectEvent, p.list.listId, item);
+    postEvent(env, call, lstSelectEvent, p.list.listId, item);
     return true;
   }
   const bool above = e.screenY < p.layout.rows.y;
@@ -204,7 +204,7 @@ bool listKey(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
   }
   chooseItem(env, *f, index, static_cast<WORD>(next));
   call.note([&] { return "item " + std::to_string(next) + " chosen"; });
-  postEvent(env.queue(), call, lstSelectEvent, list.listId, static_cast<WORD>(next));
+  postEvent(env, call, lstSelectEvent, list.listId, static_cast<WORD>(next));
   return true;
 }
 

@@ -1,10 +1,13 @@
 #include "scribant/forms/symbols.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "device/script_text.h"
 #include "scribant/forms/fields.h"
+#include "scribant/forms/list_layout.h"
 #include "scribant/forms/lists.h"
 #include "scribant/forms/view.h"
 #include "scribant/nearest_names.h"
@@ -140,7 +143,10 @@ struct Located {
   std::string why;  // when not found
   Definition definition;
   const LoadedForm* active = nullptr;
+  Box box;  // the object's rect on the display
   Point centre;
+  WORD item = 0;          // the list item whose row the centre is of; 0: the object itself
+  std::string itemShown;  // its text, for the trace
 };
 
 Located refused(std::string why) {
@@ -214,41 +220,152 @@ Located locate(const Environment& env, std::string_view symbol) {
     return refused(name() + " (" + objectText(d) + ") has no area to touch: its rect is " +
                    std::to_string(box.width) + " x " + std::to_string(box.height));
   }
-  const Point centre{box.x + box.width / 2, box.y + box.height / 2};
-  const machine::DisplayLayout picture = layoutOf(env.displayOrientation());
-  if (centre.x < 0 || centre.y < 0 || centre.x >= picture.width || centre.y >= picture.height) {
-    return refused(name() + " (" + objectText(d) + ") has its centre at " +
-                   std::to_string(centre.x) + "," + std::to_string(centre.y) + ", off the " +
-                   std::to_string(picture.width) + "x" + std::to_string(picture.height) +
-                   " picture");
-  }
   Located found;
   found.found = true;
   found.definition = d;
   found.active = active;
-  found.centre = centre;
+  found.box = box;
+  found.centre = Point{box.x + box.width / 2, box.y + box.height / 2};
   return found;
 }
 
+// The picture's point must lie on the picture as the display is turned.
+Located onPicture(const Environment& env, std::string_view symbol, Located l) {
+  const machine::DisplayLayout picture = layoutOf(env.displayOrientation());
+  const Point c = l.centre;
+  if (c.x < 0 || c.y < 0 || c.x >= picture.width || c.y >= picture.height) {
+    return refused(std::string(symbol) + " (" + objectText(l.definition) + ") has " +
+                   (l.item != 0 ? "the centre of item " + std::to_string(l.item) + "'s row"
+                                : std::string("its centre")) +
+                   " at " + std::to_string(c.x) + "," + std::to_string(c.y) + ", off the " +
+                   std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                   " picture");
+  }
+  return l;
+}
+
+// The form's first list of that ID, or null.
+FarPtr<LISTTYPE> listOf(const LoadedForm& f, WORD id) {
+  for (WORD i = 1; i != 0 && i <= f.record->numLists; ++i) {
+    if (const FarPtr<LISTTYPE> list = listRecord(f, i); list->listId == id) {
+      return list;
+    }
+  }
+  return {};
+}
+
+// The text of a list's item as its record holds it.
+std::string textOf(const LISTTYPE& list, WORD item) {
+  if (list.pTextPtrs.isNull()) {
+    return {};
+  }
+  const TEXTPTRTYPE p = (list.pTextPtrs + (item - 1)).get();
+  std::string text;
+  for (WORD i = 0; i < p.length && !p.ptr.isNull(); ++i) {
+    text += (p.ptr + i).get();
+  }
+  return text;
+}
+
+// A list's text, in Latin-1, as a message shows it.
+std::string shownText(std::string_view latin1) {
+  return device::script::shown(device::script::utf8FromLatin1(latin1));
+}
+
+// The row of the list item a place names, on the list l found: the item must be one of the
+// list's and shown in its rows now, as a person sees it.
+Located itemRow(const Environment& env, const device::Place& place, Located l) {
+  const Definition& d = l.definition;
+  const std::string& symbol = place.symbol;
+  if (d.what != What::List) {
+    return refused(symbol + " is " + objectText(d) + ", not a list: it has no items");
+  }
+  // The list is there: its rect was found by its ID.
+  const LISTTYPE list = listOf(*l.active, d.id).get();
+  const std::string named = symbol + " (" + objectText(d) + ")";
+  const WORD count = list.numItems;
+  WORD item = 0;
+  if (place.byText) {
+    std::vector<std::string> texts;
+    for (WORD i = 1; i != 0 && i <= count; ++i) {
+      texts.push_back(textOf(list, i));
+      if (item == 0 && texts.back() == place.itemText) {
+        item = i;
+      }
+    }
+    if (item == 0) {
+      const std::string near =
+          nearestNames(place.itemText, texts, std::max<std::size_t>(2, place.itemText.size() / 3));
+      return refused(named + " has no item \"" + shownText(place.itemText) + "\"" +
+                     (near.empty() ? std::string() : " (the nearest: " + shownText(near) + ")"));
+    }
+  } else {
+    item = static_cast<WORD>(place.item);
+    if (item > count) {
+      return refused(named +
+                     (count == 0
+                          ? std::string(" has no items")
+                          : " has " + std::to_string(count) + (count == 1 ? " item" : " items")) +
+                     ": there is no item " + std::to_string(item));
+    }
+  }
+  const ListLayout layout = layoutOf(l.box, list);
+  const WORD top = list.topItem;
+  const int r = static_cast<int>(item) - static_cast<int>(top);
+  const Box row =
+      top == 0 || r < 0 || r >= layout.rowCount
+          ? Box{}
+          : intersection(intersection(windowBox(env, l.active->window), l.box), layout.row(r));
+  if (row.width <= 0 || row.height <= 0) {
+    const int last = std::min<int>(top + layout.rowCount - 1, count);
+    return refused("item " + std::to_string(item) + " of " + named +
+                   " is scrolled out of view: the rows show items " + std::to_string(top) + " to " +
+                   std::to_string(last));
+  }
+  l.item = item;
+  l.itemShown = textOf(list, item);
+  l.centre = Point{row.x + row.width / 2, row.y + row.height / 2};
+  return l;
+}
+
+Located locate(const Environment& env, const device::Place& place) {
+  Located l = locate(env, place.symbol);
+  if (l.found && place.namesItem()) {
+    l = itemRow(env, place, std::move(l));
+  }
+  return l.found ? onPicture(env, place.symbol, std::move(l)) : l;
+}
+
 std::string foundText(const Located& l) {
-  return objectText(l.definition) + ", centre " + std::to_string(l.centre.x) + "," +
-         std::to_string(l.centre.y);
+  const std::string centre =
+      ", centre " + std::to_string(l.centre.x) + "," + std::to_string(l.centre.y);
+  if (l.item != 0) {
+    return "item " + std::to_string(l.item) + " (\"" + shownText(l.itemShown) + "\") of " +
+           objectText(l.definition) + centre;
+  }
+  return objectText(l.definition) + centre;
 }
 
 }  // namespace
 
-SymbolLookup locateSymbol(const Environment& env, std::string_view symbol) {
-  const Located l = locate(env, symbol);
+SymbolLookup locateSymbol(const Environment& env, const device::Place& place) {
+  const Located l = locate(env, place);
   return SymbolLookup{l.found, l.centre, l.found ? foundText(l) : l.why};
 }
 
+SymbolLookup locateSymbol(const Environment& env, std::string_view symbol) {
+  device::Place place;
+  place.symbol = symbol;
+  return locateSymbol(env, place);
+}
+
 device::SymbolLocator symbolLocator(Environment& env) {
-  return [&env](const std::string& symbol) {
-    Located l = locate(env, symbol);
+  return [&env](const device::Place& place) {
+    Located l = locate(env, place);
     if (!l.found) {
       return device::SymbolPlace{false, 0, 0, std::move(l.why)};
     }
-    env.noteWhileWaiting([&] { return symbol + ": " + foundText(l); });
+    env.noteWhileWaiting([&] { return device::placeName(place) + ": " + foundText(l); });
     return device::SymbolPlace{true, l.centre.x, l.centre.y, {}};
   };
 }

@@ -3,6 +3,7 @@
 #include "scribant/errors.h"
 #include "scribant/event_text.h"
 #include "scribant/services/services.h"
+#include "scribant/trace_names.h"
 
 namespace scribant::services {
 
@@ -84,7 +85,7 @@ void EVTGETEVENT(Environment& env, ServiceCall& call) {
   }
   out.set(event);
   env.misuseGuide().handedOut(event);
-  call.note([&] { return describeEvent(event); });
+  call.note([&] { return describeEvent(event, eventSymbol(env, event)); });
   call.writeError(0);
 }
 
@@ -95,7 +96,7 @@ void EVTADDEVENTTOQUEUE(Environment& env, ServiceCall& call) {
     return;
   }
   const EVENTTYPE event = in.get();
-  call.note([&] { return describeEvent(event); });
+  call.note([&] { return describeEvent(event, eventSymbol(env, event)); });
   if (!env.queue().add(event)) {
     call.note("queue full");
     call.writeError(errors::kQueueFull);

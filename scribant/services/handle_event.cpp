@@ -11,6 +11,7 @@
 #include "scribant/forms/view.h"
 #include "scribant/post_event.h"
 #include "scribant/services/services.h"
+#include "scribant/trace_names.h"
 
 namespace scribant::services {
 
@@ -43,7 +44,7 @@ void select(Environment& env, ServiceCall& call, LoadedForm& f, WORD index) {
     c->value = 1;
     drawControl(env, f, index);
   }
-  postEvent(env.queue(), call, ctlSelectEvent, c->ctrlId);
+  postEvent(env, call, ctlSelectEvent, c->ctrlId);
 }
 
 bool penDown(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
@@ -64,7 +65,7 @@ bool penDown(Environment& env, ServiceCall& call, const EVENTTYPE& e) {
   }
   env.tracking() = Tracking{f->window, index, true};
   showPressed(env, *f, index);
-  postEvent(env.queue(), call, ctlEnterEvent, controlRecord(*f, index)->ctrlId);
+  postEvent(env, call, ctlEnterEvent, controlRecord(*f, index)->ctrlId);
   return true;
 }
 
@@ -152,7 +153,7 @@ void FRMHANDLEEVENT(Environment& env, ServiceCall& call) {
     return;
   }
   const EVENTTYPE e = in.get();
-  call.note([&] { return describeEvent(e); });
+  call.note([&] { return describeEvent(e, eventSymbol(env, e)); });
   bool handled = false;
   switch (e.eType) {
     case penDownEvent:

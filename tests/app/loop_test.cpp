@@ -71,8 +71,8 @@ TEST_F(Loop, TheStartEventGoesToTheFormBeforeTheLoopOpensIt) {
   EXPECT_TRUE(notices().empty());
   const auto posted = env->trace().of("EVTADDEVENTTOQUEUE");
   ASSERT_GE(posted.size(), 3U);
-  EXPECT_TRUE(posted[1]->hasNote("frmInitEvent data1=0x8002 data2=0x0000"));
-  EXPECT_TRUE(posted[2]->hasNote("frmOpenEvent data1=0x8002 data2=0x0000"));
+  EXPECT_TRUE(posted[1]->hasNote("frmInitEvent data1=0x8002 Latchet_FRM data2=0x0000"));
+  EXPECT_TRUE(posted[2]->hasNote("frmOpenEvent data1=0x8002 Latchet_FRM data2=0x0000"));
 }
 
 TEST_F(Loop, AFailedEventFetchAnsweredWithExitEndsTheLoopBeforeAnyHandler) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,6 +136,76 @@ TEST(Png, TheSameImageGivesTheSameBytes) {
   EXPECT_EQ(device::encodePng(b), first);
   const std::string text(first.begin(), first.end());
   EXPECT_EQ(text.find("tIME"), std::string::npos);
+}
+
+// The golden pictures kept in the tree are the bytes the encoder writes for their pixels: a
+// change of the encoder's settings that changes the bytes shows here, with the pictures to
+// write again, rather than as files that --update-golden rewrites with the same pixels.
+TEST(Png, TheGoldenPicturesInTheTreeAreTheEncodersBytesForTheirPixels) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> golden;
+  for (const char* top : {"tests", "examples", "templates"}) {
+    for (const fs::directory_entry& e :
+         fs::recursive_directory_iterator(fs::path(SOURCE_DIR) / top)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file() && e.path().parent_path().filename() == "golden" &&
+          e.path().extension() == ".png" && !name.ends_with(".diff.png") &&
+          !name.ends_with(".actual.png")) {
+        golden.push_back(e.path());
+      }
+    }
+  }
+  EXPECT_GE(golden.size(), 4U) << "no golden pictures found under " << SOURCE_DIR;
+  for (const fs::path& path : golden) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    EXPECT_EQ(device::encodePng(device::decodePng(bytes, path.string())), bytes)
+        << path << " holds other bytes than the encoder writes for its pixels; write it again";
+  }
+}
+
+// Updating a golden picture writes it only where the pixels there are not the image's.
+TEST(Png, UpdatingAGoldenPictureLeavesOneWithTheSamePixelsUntouched) {
+  const device_test::TempDir dir;
+  DisplayImage image = DisplayImage::blank(4, 1);
+  image.setInk(1, 0, true);
+  const std::uint8_t sameAsGray[] = {255, 0, 255, 255};  // the same pixels, other bytes
+  const std::uint8_t otherAsGray[] = {0, 255, 255, 0};   // 3 pixels differ
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> there;  // the file's bytes before; none when empty
+    bool written;
+    std::string why;
+  } cases[] = {
+      {"none", {}, true, "there was none"},
+      {"same pixels", encodeWithLibpng(4, 1, PNG_FORMAT_GRAY, sameAsGray), false, ""},
+      {"other pixels", encodeWithLibpng(4, 1, PNG_FORMAT_GRAY, otherAsGray), true,
+       "3 pixels differed"},
+      {"other size", device::encodePng(DisplayImage::blank(4, 2)), true, "5 pixels differed"},
+      {"not a picture", {'n', 'o', 'p', 'e'}, true,
+       "the picture there could not be read: not a PNG file (its first 8 bytes are not the PNG "
+       "signature)"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file("golden.png");
+    std::filesystem::remove(path);
+    if (!c.there.empty()) {
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(c.there.data()),
+                 static_cast<std::streamsize>(c.there.size()));
+    }
+    const device::GoldenUpdate u = device::updateGolden(path, image);
+    EXPECT_EQ(u.written, c.written) << c.name;
+    EXPECT_EQ(u.why, c.why) << c.name;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> after((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, c.written ? device::encodePng(image) : c.there) << c.name;
+  }
+  EXPECT_NE(errorOf([&] { device::updateGolden(dir.file("no-such-dir/g.png"), image); })
+                .find("no-such-dir/g.png: "),
+            std::string::npos);
 }
 
 TEST(Png, OtherFormatsAreReadByThresholding) {

@@ -106,10 +106,10 @@ TEST(ScriptCommands, ARowsArgumentsAreThoseOfItsForm) {
 // of the line (after a line that puts the pen down, for a command that needs it down).
 TEST(ScriptCommands, EveryFormReadsAsALineThatGivesAStep) {
   const std::map<std::string, std::string> samples = {
-      {"X", "10"},        {"Y", "20"},       {"X1", "1"},         {"Y1", "2"},
-      {"X2", "30"},       {"Y2", "40"},      {"[STEPS]", "3"},    {"SYMBOL", "Ok_BTN"},
-      {"FROM", "A_BTN"},  {"TO", "B_BTN"},   {"NAME", "Enter"},   {"\"TEXT\"", "\"hi\""},
-      {"[TEXT]", "hello"}, {"MS", "5"},      {"FILE.png", "a.png"},
+      {"X", "10"},         {"Y", "20"},     {"X1", "1"},           {"Y1", "2"},
+      {"X2", "30"},        {"Y2", "40"},    {"[STEPS]", "3"},      {"SYMBOL", "Ok_BTN"},
+      {"FROM", "A_BTN"},   {"TO", "B_BTN"}, {"NAME", "Enter"},     {"\"TEXT\"", "\"hi\""},
+      {"[TEXT]", "hello"}, {"MS", "5"},     {"FILE.png", "a.png"}, {"[ITEM]", "2"},
   };
   for (const Command& command : device::script::commands()) {
     for (const std::string_view form : command.forms) {

@@ -71,7 +71,8 @@ void show(const Step& s, std::vector<std::string>& out) {
     return;
   }
   const auto place = [](const device::Place& p) {
-    return p.symbol.empty() ? std::to_string(p.x) + "," + std::to_string(p.y) : "@" + p.symbol;
+    return p.symbol.empty() ? std::to_string(p.x) + "," + std::to_string(p.y)
+                            : "@" + device::placeName(p);
   };
   std::string text = std::string(device::commandName(pen.command)) + " " + place(pen.from);
   if (pen.command == device::PenLine::Command::Drag) {
@@ -167,12 +168,28 @@ TEST(ScriptParse, PenLinesMayNameObjectsBySymbol) {
       {"drag 10 20 B", {"drag 10,20 @B in 8"}},
       // Symbols are names of the resource source: key and command names are symbols there.
       {"tap tap\ntap Enter", {"tap @tap", "tap @Enter"}},
+      // An item of a list, by its number or its text, wherever a pen line names a symbol.
+      {"tap Kind_LST 3\ntap Kind_LST \"Letter\"", {"tap @Kind_LST 3", "tap @Kind_LST \"Letter\""}},
+      {"down L 1\nmove L \"a b\"\nup L 65535", {"down @L 1", "move @L \"a b\"", "up @L 65535"}},
+      {"tap L \"\"", {"tap @L \"\""}},
+      {"tap L \"caf\xC3\xA9\"", {"tap @L \"caf\xC3\xA9\""}},  // held as Latin-1, shown as UTF-8
+      // A drag's number after a symbol is an item only where the line cannot be read otherwise.
+      {"drag L 2 B", {"drag @L 2 @B in 8"}},
+      {"drag L 2 10 20 5", {"drag @L 2 10,20 in 5"}},
+      {"drag L \"a\" 10 20", {"drag @L \"a\" 10,20 in 8"}},
+      {"drag L 2 L 5 3", {"drag @L 2 @L 5 in 3"}},
+      {"drag L 2 L \"b\"", {"drag @L 2 @L \"b\" in 8"}},
+      {"drag 10 20 L 4 6", {"drag 10,20 @L 4 in 6"}},
+      {"drag L 10 20 5", {"drag @L 10,20 in 5"}},
+      {"drag L 2 L 5", {"drag @L 2 @L in 5"}},
   };
   for (const Case& c : cases) {
     const device::ParsedScript parsed = device::parseScript(c.text, "t.script");
     EXPECT_TRUE(parsed.ok()) << c.text << "\n" << parsed.report();
     EXPECT_EQ(showAll(parsed.script), c.steps) << c.text;
   }
+  EXPECT_EQ(device::scriptFromText("tap L \"caf\xC3\xA9\"", "t").steps[0].pen.from.itemText,
+            "caf\xE9");
   // A pen line by symbol counts its inputs on the clock like any other.
   EXPECT_TRUE(device::parseScript("wait 4294967293\ntap A", "t").ok());
   EXPECT_FALSE(device::parseScript("wait 4294967294\ntap A", "t").ok());
@@ -206,7 +223,7 @@ TEST(ScriptParse, BadLinesAreRefusedWithLineColumnAndReason) {
       {"tap 1 2 3", 1, 9, "extra argument '3'"},
       {"key a b", 1, 7, "extra argument 'b'"},
       {"tap $ 2", 1, 5, "bad number '$'"},
-      {"tap x 2", 1, 7, "extra argument '2' (usage: tap X Y, or tap SYMBOL)"},
+      {"tap x 2 3", 1, 9, "extra argument '3' (usage: tap X Y, or tap SYMBOL [ITEM])"},
       {"tap 1.5 2", 1, 5, "bad number"},
       {"tap 0x10 2", 1, 5, "bad number"},
       {"tap +1 2", 1, 5, "bad number"},
@@ -230,7 +247,14 @@ TEST(ScriptParse, BadLinesAreRefusedWithLineColumnAndReason) {
       {"drag A", 1, 7, "missing argument X2"},
       {"drag A 5", 1, 9, "missing argument Y2"},
       {"drag A B C", 1, 10, "bad number 'C' for STEPS"},
-      {"drag A B 5 6", 1, 12, "extra argument '6'"},
+      {"drag A B 5 6 7", 1, 12, "extra argument '6'"},
+      {"tap L 0", 1, 7, "ITEM 0 is out of range (1..65535)"},
+      {"tap L \"\xE2\x82\xAC\"", 1, 8, "is not in Latin-1, which is all a list's item holds"},
+      {"tap L 65536", 1, 7, "ITEM 65536 is out of range"},
+      {"tap L 2x", 1, 7, "bad number '2x' for ITEM"},
+      {"tap L Two", 1, 7, "extra argument 'Two'"},
+      {"tap L \"a\" 2", 1, 11, "extra argument '2'"},
+      {"drag L 0 B", 1, 8, "ITEM 0 is out of range"},
       {"drag 1 2 B-1", 1, 10, "not a symbol"},
       {"move Ok_BTN", 1, 1, "move while the pen is up"},
       {"down Ok_BTN\ntap Ok_BTN", 2, 1, "tap while the pen is down (since line 1)"},

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,6 +29,7 @@ struct Program {
   DisplayImage screen = DisplayImage::blank(device::kDisplayWidth, device::kDisplayHeight);
   int handled = 0;
   int looks = 0;
+  int row = 0;  // where each input inks the next pixel
 
   device::DisplaySource source() {
     return [this] {
@@ -35,7 +37,7 @@ struct Program {
       return screen;
     };
   }
-  void handle(const Input&) { screen.setInk(handled++, 0, true); }
+  void handle(const Input&) { screen.setInk(handled++, row, true); }
 };
 
 ScriptPlayer player(const std::string& text, device::DisplaySource display = {},
@@ -135,17 +137,18 @@ TEST(ScriptPlayer, AfterTheLastLineThereIsNoMoreInputForever) {
   EXPECT_EQ(empty.now(), 0U);
 }
 
-// Objects by symbol, as a test moves them about: where each is now, and how often it was asked.
+// Objects by symbol, as a test moves them about: where each is now (a list's item by the
+// symbol and the item, "L 2", "L \"text\""), and how often it was asked.
 struct Objects {
   std::map<std::string, std::pair<int, int>> at;
   int asked = 0;
 
   device::SymbolLocator locator() {
-    return [this](const std::string& symbol) {
+    return [this](const device::Place& place) {
       ++asked;
-      const auto it = at.find(symbol);
+      const auto it = at.find(device::placeName(place));
       if (it == at.end()) {
-        return device::SymbolPlace{false, 0, 0, "nothing is called " + symbol};
+        return device::SymbolPlace{false, 0, 0, "nothing is called " + device::placeName(place)};
       }
       return device::SymbolPlace{true, it->second.first, it->second.second, {}};
     };
@@ -185,6 +188,18 @@ TEST(ScriptPlayer, APenLineBySymbolIsPlayedWhereTheObjectIsWhenTheLineIsReached)
   EXPECT_TRUE(p.ended());
 }
 
+TEST(ScriptPlayer, AListItemIsPlayedWhereItsRowIsWhenTheLineIsReached) {
+  Objects objects;
+  objects.at = {{"L 2", {10, 20}}, {"L \"Memo\"", {10, 40}}, {"L", {10, 30}}};
+  ScriptPlayer p = player("tap L 2\ndrag L \"Memo\" L 2 1");
+  p.locateWith(objects.locator());
+  EXPECT_EQ(where(p.next()), "pen down 10,20 at 0 ms");
+  EXPECT_EQ(where(p.next()), "pen up 10,20 at 1 ms");
+  EXPECT_EQ(where(p.next()), "pen down 10,40 at 2 ms");
+  EXPECT_EQ(where(p.next()), "pen move 10,20 at 3 ms");
+  EXPECT_EQ(where(p.next()), "pen up 10,20 at 4 ms");
+}
+
 TEST(ScriptPlayer, ADragBetweenTwoSymbolsFindsBothEndsBeforeItsFirstInput) {
   Objects objects;
   objects.at = {{"From", {0, 0}}, {"To", {10, 0}}};
@@ -212,6 +227,10 @@ TEST(ScriptPlayer, ASymbolNotFoundEndsTheLineWithItsScriptLineAndReason) {
       {"drag Ok Gone", true, 0, "t.script:1: drag Gone: nothing is called Gone"},
       {"down 1 1\nmove Gone", true, 1, "t.script:2: move Gone: nothing is called Gone"},
       {"tap Ok", false, 0, "t.script:1: tap Ok: objects named by symbol need the environment's"},
+      // A list's item is named with its symbol.
+      {"tap L 7", true, 0, "t.script:1: tap L 7: nothing is called L 7"},
+      {"drag Ok L \"Gone\"", true, 0,
+       "t.script:1: drag L \"Gone\": nothing is called L \"Gone\""},
   };
   for (const Case& c : cases) {
     Objects objects;
@@ -507,13 +526,41 @@ TEST_F(ScriptCheck, AGoldenPictureThatIsNotARegularFileFailsTheCheck) {
   }
 }
 
-TEST_F(ScriptCheck, UpdatingWritesTheGoldenPictureThatTheNextRunPasses) {
-  ScriptPlayer update = checking("tap 1 1\ncheck g.png", {nullptr, true});
+TEST_F(ScriptCheck, UpdatingWritesTheGoldenPicturesThatChangedSaysWhichAndTheNextRunPasses) {
+  std::vector<std::string> said;
+  const device::PlayerOptions updating{
+      .updateGolden = true, .report = [&said](const std::string& line) { said.push_back(line); }};
+  const std::string text = "check before.png\ntap 1 1\ncheck after.png";
+  ScriptPlayer update = checking(text, updating);
   EXPECT_EQ(playAll(update), "");
-  ASSERT_TRUE(std::filesystem::exists(dir.file("g.png")));
+  const std::string script = dir.file("t.script");
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      script + ":1: check " + dir.file("before.png") +
+                          ": wrote the golden picture (there was none)",
+                      script + ":3: check " + dir.file("after.png") +
+                          ": wrote the golden picture (there was none)",
+                  }));
   program = Program{};
-  ScriptPlayer again = checking("tap 1 1\ncheck g.png");
+  ScriptPlayer again = checking(text);
   EXPECT_EQ(playAll(again), "");
+
+  // Once more after a change that shows only after the tap: the first picture is left as it
+  // was, to the byte, and only the second is written and named.
+  const auto modified = [](const std::string& path) {
+    return std::filesystem::last_write_time(path);
+  };
+  std::filesystem::last_write_time(dir.file("before.png"),
+                                   modified(dir.file("before.png")) - std::chrono::hours(1));
+  const auto before = modified(dir.file("before.png"));
+  said.clear();
+  program = Program{};
+  program.row = 1;
+  ScriptPlayer changed = checking(text, updating);
+  EXPECT_EQ(playAll(changed), "");
+  EXPECT_EQ(modified(dir.file("before.png")), before);
+  ASSERT_EQ(said.size(), 1U);
+  EXPECT_EQ(said[0], script + ":3: check " + dir.file("after.png") +
+                         ": wrote the golden picture (4 pixels differed)");
 }
 
 TEST_F(ScriptCheck, AGoldenPictureThatCannotBeWrittenIsTheSimulatorsFailureNotADifference) {

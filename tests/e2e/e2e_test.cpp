@@ -3,7 +3,7 @@
 // test writes a difference image beside the actual one and names both.
 //
 // LATCHET_UPDATE_GOLDEN=1 in the environment writes the actual images as the new golden ones
-// (look at them before committing).
+// where their pixels changed, and names each one written (look at them before committing).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "device/png.h"
@@ -112,7 +113,11 @@ class EndToEnd : public ::testing::Test {
     const fs::path golden = fs::path(E2E_DIR) / "golden" / name;
     ASSERT_TRUE(fs::exists(actual)) << actual;
     if (const char* update = std::getenv("LATCHET_UPDATE_GOLDEN"); update && *update == '1') {
-      fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
+      const device::GoldenUpdate u =
+          device::updateGolden(golden.string(), device::readPng(actual.string()));
+      if (u.written) {
+        std::cerr << "wrote the golden picture " << golden.string() << " (" << u.why << ")\n";
+      }
       return;
     }
     ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (LATCHET_UPDATE_GOLDEN=1 makes it)";

@@ -211,6 +211,35 @@ TEST(FaultPlan, RefusesWhatItCannotCarryOut) {
   EXPECT_THROW(plan.add("NOSUCH", scribant::Fault{5, 0}), std::invalid_argument);
 }
 
+// A name that is not a service is refused with the names meant, when one is near, as a person
+// who mistyped it would expect; a name like none is refused alone.
+TEST(FaultPlan, AnUnknownServiceIsRefusedWithTheNamesNearItOnly) {
+  struct Case {
+    const char* spec;
+    const char* message;
+  } cases[] = {
+      {"NOPE=1", "there is no service \"NOPE\""},
+      {"X=1", "there is no service \"X\""},
+      {"FRMINITFROM=1", "there is no service \"FRMINITFROM\" (nearest: FRMINITFORM)"},
+      {"frminitform=1", "there is no service \"frminitform\" (nearest: FRMINITFORM)"},
+      {"EVTGETEVNT=1", "there is no service \"EVTGETEVNT\" (nearest: EVTGETEVENT)"},
+      // A part of a name, of the services that can be made to fail.
+      {"GETEVENT=1", "there is no service \"GETEVENT\" (nearest: EVTGETEVENT)"},
+      {"RSCOPEN=1", "there is no service \"RSCOPEN\" (nearest: RSCOPENRESOURCEFILE)"},
+      {"FORM=1", "there is no service \"FORM\" (nearest: FRMINITFORM, FRMDISPOSEFORM)"},
+      {"FRM=1", "there is no service \"FRM\""},
+      // Near only a service that cannot be made to fail.
+      {"FRMDRAWFROM=1",
+       "there is no service \"FRMDRAWFROM\" (nearest: FRMDRAWFORM, which has no error word)"},
+      {"frmdrawform=1",
+       "there is no service \"frmdrawform\" (nearest: FRMDRAWFORM, which has no error word)"},
+  };
+  for (const Case& c : cases) {
+    scribant::FaultPlan plan;
+    EXPECT_EQ(plan.add(c.spec).value_or("(accepted)"), c.message) << c.spec;
+  }
+}
+
 TEST(FaultPlan, RefusesASecondFaultForTheSameCall) {
   struct Case {
     const char* first;

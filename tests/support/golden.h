@@ -3,13 +3,14 @@
 // temporary directory and named in the failure.
 //
 // LATCHET_UPDATE_GOLDEN=1 in the environment writes the actual pictures as the new golden ones
-// (look at them before committing).
+// where their pixels changed, and names each one written (look at them before committing).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "device/png.h"
@@ -18,7 +19,9 @@ namespace test_support {
 
 inline void expectGolden(const device::DisplayImage& actual, const std::filesystem::path& golden) {
   if (const char* update = std::getenv("LATCHET_UPDATE_GOLDEN"); update && *update == '1') {
-    device::writePng(golden.string(), actual);
+    if (const device::GoldenUpdate u = device::updateGolden(golden.string(), actual); u.written) {
+      std::cerr << "wrote the golden picture " << golden.string() << " (" << u.why << ")\n";
+    }
     return;
   }
   ASSERT_TRUE(std::filesystem::exists(golden))
