@@ -19,7 +19,7 @@ struct TerminalSettings {
   std::string pictureStem;  // pictures are STEM-1.png, STEM-2.png, ...
   // Done now and then while the view waits for input; its note takes the status line while
   // there is one (see device/input_loop.h).
-  IdleCheck idle;
+  IdleCheck idle = {};
 };
 
 // Why the terminal device cannot run on the descriptors (not a terminal, TERM unset or dumb),

@@ -35,7 +35,7 @@ struct WindowSettings {
   std::ostream* messages = nullptr;  // where "picture written to ..." goes; nullptr: stderr
   // Done now and then while the window waits for input; its note follows the title, after a
   // dash (see device/input_loop.h).
-  IdleCheck idle;
+  IdleCheck idle = {};
 };
 
 // The largest whole scale at which a picture of the size, with room for a title bar, fits a
