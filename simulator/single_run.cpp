@@ -49,18 +49,17 @@ DeviceChain openChain(const Options& o, Preparation& p, Run& run, const std::str
   const device::PlayerOptions player{
       .updateGolden = o.updateGolden,
       .report = [&messages](const std::string& line) { messages.say(line); }};
-  device::DeviceContext context{
-      .options = o.values,
-      .display = [&run] { return run.environment()->displayImage(); },
-      .appName = appName,
-      .script = &p.script,
-      .player = player,
-      .locator =
-          [&run](const device::Place& place) {
-            return scribant::symbolLocator(*run.environment())(place);
-          },
-      .gremlinView = [&run] { return gremlinView(*run.environment()); },
-      .idle = std::move(idle)};
+  device::DeviceContext context{.options = o.values,
+                                .display = [&run] { return run.environment()->displayImage(); },
+                                .appName = appName,
+                                .script = &p.script,
+                                .player = player,
+                                .locator =
+                                    [&run](const device::Place& place) {
+                                      return scribant::symbolLocator(*run.environment())(place);
+                                    },
+                                .gremlinView = [&run] { return gremlinView(*run.environment()); },
+                                .idle = std::move(idle)};
   DeviceChain chain = openDevices(o, context);
   if (!chain.drawsOnTerminal) {
     for (const std::string& reason : chain.reasons) {

@@ -41,8 +41,8 @@ std::string rscBeside(const std::string& program) {
 }  // namespace
 
 bool FileWatch::same(const Seen& a, const Seen& b) {
-  return a.exists == b.exists && a.device == b.device && a.inode == b.inode &&
-         a.size == b.size && sameTime(a.modified, b.modified) && sameTime(a.changed, b.changed);
+  return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         sameTime(a.modified, b.modified) && sameTime(a.changed, b.changed);
 }
 
 FileWatch::Seen FileWatch::look(const std::string& path) {

@@ -244,9 +244,12 @@ void TerminalDevice::State::drawStatus() {
     return;
   }
   std::string text = " " + settings.title + "  ";
-  text += !input.note().empty() ? input.note()
-          : message.empty() ? "Ctrl-Q quit  F12 picture  Ctrl+arrows move the pen, Ctrl+Space taps"
-                          : message;
+  if (!input.note().empty()) {
+    text += input.note();  // the simulator's note (a resource source's error) comes first
+  } else {
+    text += message.empty() ? "Ctrl-Q quit  F12 picture  Ctrl+arrows move the pen, Ctrl+Space taps"
+                            : message;
+  }
   text = fitted(text, columns);
   if (text != statusShown) {
     emit(at(rows - 1, 0) + "\x1b[7m" + text + "\x1b[0m");

@@ -82,8 +82,8 @@ TEST_F(Watch, ASourceWithErrorsKeepsTheSessionGoingAndNamesTheError) {
   // Mended, the resources were made again once, and the error is no longer shown.
   EXPECT_EQ(session.reloader().reloads(), 1U);
   EXPECT_EQ(session.reloader().idle(), "");
-  EXPECT_TRUE(same(session.display(),
-                   freshRun(&latchet::main, source, session.reloader().inputs(), dir)));
+  EXPECT_TRUE(
+      same(session.display(), freshRun(&latchet::main, source, session.reloader().inputs(), dir)));
 }
 
 TEST_F(Watch, TheResourcesMadeInProcessAreTheCompilersAndThePicturesAreWatched) {

@@ -20,8 +20,8 @@ const std::string kNotepad = std::string(LATCHET_SOURCE_DIR) + "/examples/notepa
 
 // A drive C: whose NOTES directory holds note 1 as the note pad's tests give it.
 std::string driveWithNote(const TempDir& dir, const std::string& name) {
-  return fs::path(dir.write(name + "/NOTES/NOTE1.TXT",
-                            TempDir::read(kNotepad + "/tests/NOTE1.TXT")))
+  return fs::path(
+             dir.write(name + "/NOTES/NOTE1.TXT", TempDir::read(kNotepad + "/tests/NOTE1.TXT")))
       .parent_path()
       .parent_path()
       .string();
@@ -40,8 +40,8 @@ TEST(WatchNotepad, AReplayFindsTheFilesAsTheSessionFoundThem) {
                          {{'C', drive}});
   const std::size_t afterSave = 2 + 2 + 9 + 2 + 1;
   session.before(afterSave, [&] {
-    rewrite(source, replaced(original, "label \"About\"  rect 360 336",
-                             "label \"Info\"  rect 360 336"));
+    rewrite(source,
+            replaced(original, "label \"About\"  rect 360 336", "label \"Info\"  rect 360 336"));
   });
   const simulator::RunEnd end = session.play();
   ASSERT_FALSE(end.stopped) << end.stopped->message;

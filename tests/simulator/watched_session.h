@@ -58,7 +58,8 @@ class Hooked final : public device::Device {
 };
 
 // The setup of a run of the program whose own file is ownFile, with the drives given.
-inline simulator::RunSetup setupFor(machine::Machine::ProgramEntry entry, const std::string& ownFile,
+inline simulator::RunSetup setupFor(machine::Machine::ProgramEntry entry,
+                                    const std::string& ownFile,
                                     std::vector<std::pair<char, std::string>> drives) {
   simulator::RunSetup setup;
   setup.entry = entry;
@@ -123,7 +124,8 @@ class WatchedSession {
 
 // The display at the end of a fresh run of the program on the resources compiled from source,
 // given the inputs at their times.
-inline device::DisplayImage freshRun(machine::Machine::ProgramEntry entry, const std::string& source,
+inline device::DisplayImage freshRun(machine::Machine::ProgramEntry entry,
+                                     const std::string& source,
                                      const std::vector<device::Input>& inputs,
                                      const test_support::TempDir& dir,
                                      std::vector<std::pair<char, std::string>> drives = {}) {

@@ -106,8 +106,8 @@ EncodedBlock encodeBlock(const std::string& path, const Compiled& compiled) {
   }
   if (out.bytes.size() > rsc::format::kMaxBlockBytes) {
     out.why = path + ": error: the resource file would be " + std::to_string(out.bytes.size()) +
-              " bytes, more than the " + std::to_string(rsc::format::kMaxBlockBytes) +
-              " bytes (" + std::to_string(rsc::format::kMaxBlockBytes >> 20) +
+              " bytes, more than the " + std::to_string(rsc::format::kMaxBlockBytes) + " bytes (" +
+              std::to_string(rsc::format::kMaxBlockBytes >> 20) +
               " MiB) the environment opens; nothing written";
     out.bytes.clear();
   }
