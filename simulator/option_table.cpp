@@ -120,7 +120,7 @@ const OptionRow kOptions[] = {
              "compile it again, boot again and give the session's input so far\n"
              "again at full speed, then go on (docs/devices.md); a source with\n"
              "errors leaves the session as it is and its first error is shown",
-     .refusedIn = Mode::Horde | Mode::Gremlins,
+     .refusedIn = Mode::Horde | Mode::Gremlins | Mode::NoScribant,
      .store = [](Options& o, const std::string&) { o.watch = true; return std::string(); }},
     {.name = "--snap", .argument = "FILE.png",
      .help = "write a picture of the display when the program ends",

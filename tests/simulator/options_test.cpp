@@ -118,6 +118,8 @@ TEST(OptionParser, RefusesWhatTheTablesDoNotAllow) {
        "--watchdog 1.5s: give the seconds as a number, as in --watchdog 10 or --watchdog 0.5 "
        "(0: none)"},
       {{"--watchdog", "90000"}, "--watchdog 90000: at most a day (86400 seconds)"},
+      {{"--no-scribant", "--watch"},
+       "--no-scribant boots with no environment to take input; --watch would do nothing"},
       {{"--gremlins", "5", "--watch"},
        "--gremlins is the device and its input: give no --watch with it"},
   };
