@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <variant>
 
 #include "scribant/rsc/appended.h"
@@ -240,6 +241,7 @@ void Reloader::replay(std::function<void()> replayed) {
 RunEnd playWatched(Run& run, Reloader& reloader, FileKeeper& files) {
   machine::Console& console = run.machine().console();
   const machine::Console::Mode mode = console.mode();
+  std::set<std::string> told;  // the files that could not be kept, said already
   for (;;) {
     run.attach(&reloader);
     RunEnd end = run.play();
@@ -252,6 +254,13 @@ RunEnd playWatched(Run& run, Reloader& reloader, FileKeeper& files) {
       throw device::Failure(std::string("--watch: the files the program wrote could not be put "
                                         "back before the session was given again: ") +
                             e.what());
+    }
+    for (const std::string& file : files.unkept()) {
+      if (told.insert(file).second) {
+        reloader.tell("--watch: " + file +
+                      " could not be kept before the program wrote it: the session is given "
+                      "again with it as the session left it");
+      }
     }
     run.boot();
     if (mode == machine::Console::Mode::HostStdout) {

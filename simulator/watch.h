@@ -130,6 +130,8 @@ class Reloader final : public device::Device {
   void replay(std::function<void()> replayed);
   std::size_t reloads() const { return reloads_; }
   const std::vector<device::Input>& inputs() const { return kept_; }
+  // Says a line where the source's problems are said.
+  void tell(const std::string& line) const { say_(line); }
 
  private:
   // Looks at the files; throws to end the run when the resources were made again.
@@ -148,8 +150,8 @@ class Reloader final : public device::Device {
 };
 
 // Plays the run on the reloader to its end, booting again and replaying the session at every
-// reload; the files the program wrote are put back before each boot. The console's output of a
-// replay is not written again.
+// reload; the files the program wrote are put back before each boot (one that could not be kept
+// is said, once). The console's output of a replay is not written again.
 RunEnd playWatched(Run& run, Reloader& reloader, FileKeeper& files);
 
 }  // namespace simulator
