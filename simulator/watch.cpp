@@ -114,8 +114,9 @@ WatchedResources::WatchedResources(std::string source, std::string program,
             : std::variant<scribant::rsc::BlockLocation, scribant::rsc::DecodeError>{};
   const auto* block = std::get_if<scribant::rsc::BlockLocation>(&located);
   if (!bytes || block == nullptr || block->size == 0) {
-    throw device::Failure("--watch: " + startProblem_ + "; and " + program_ +
-                          " carries no resources to start with");
+    throw device::Failure(
+        "--watch: " + startProblem_ + "; and " + program_ + " carries no resources to start with",
+        device::kUsageError);
   }
   const auto start = bytes->begin() + static_cast<std::ptrdiff_t>(block->offset);
   current_.assign(start, start + static_cast<std::ptrdiff_t>(block->size));

@@ -72,8 +72,8 @@ class WatchedResources {
   // path of the program's file. With a source, the session's directory is made and the source
   // compiled into it; when it cannot be compiled, startProblem() says why, and the session
   // starts with the resources appended to the program's file. Throws device::Failure when the
-  // directory cannot be made, or when the source cannot be compiled and the program's file
-  // carries no resources.
+  // directory cannot be made, or (a usage error) when the source cannot be compiled and the
+  // program's file carries no resources.
   WatchedResources(std::string source, std::string program, const std::string& appName);
   ~WatchedResources();
   WatchedResources(const WatchedResources&) = delete;

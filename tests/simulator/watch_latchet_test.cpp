@@ -117,6 +117,7 @@ TEST_F(Watch, ASourceThatCannotBeCompiledAtTheStartStartsWithTheResourcesTheProg
       ADD_FAILURE() << "a session started with no resources";
     } catch (const device::Failure& e) {
       EXPECT_NE(std::string(e.what()).find("carries no resources"), std::string::npos) << e.what();
+      EXPECT_EQ(e.status(), device::kUsageError);
     }
   }
   simulator::WatchedResources resources(source, LATCHET_RSC, "test");
