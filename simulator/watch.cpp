@@ -158,6 +158,7 @@ WatchedResources::Refresh WatchedResources::refresh() {
   if (!watch_.changed()) {
     return r;
   }
+  r.changed = true;
   if (source_.empty()) {
     r.reload = true;
     return r;
@@ -178,8 +179,10 @@ void Reloader::check() {
     note_ = r.problem;
     return;
   }
+  if (r.changed) {
+    note_.clear();  // compiled again: to new resources, or to the ones the session has
+  }
   if (r.reload) {
-    note_.clear();
     due_ = true;
     throw ReloadNow{};
   }

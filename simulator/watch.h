@@ -85,8 +85,9 @@ class WatchedResources {
   const std::vector<std::string>& watched() const { return watch_.paths(); }
 
   struct Refresh {
-    bool reload = false;  // the resources are new: boot again
-    std::string problem;  // the source has errors: its first, as one line; nothing changes
+    bool changed = false;  // the files changed, and were looked at again
+    bool reload = false;   // the resources are new: boot again
+    std::string problem;   // the source has errors: its first, as one line; nothing changes
   };
   // Looks at the files; when they changed, makes the resources again.
   Refresh refresh();

@@ -54,32 +54,43 @@ TEST_F(Watch, AReloadAfterTheButtonMovedGivesTheSessionAgainAgainstTheMovedButto
 }
 
 TEST_F(Watch, ASourceWithErrorsKeepsTheSessionGoingAndNamesTheError) {
-  // Lock; the source broken, unlock on the resources the session has; then the source mended
-  // with the button moved, and a tap at its old place that now misses it.
+  // Lock; the source broken, unlock on the resources the session has; the source as it was,
+  // lock again; then the button moved, and a tap at its old place that now misses it.
   WatchedSession session(&latchet::main, source, program,
-                         "tap 320 200\ntap 320 200\ntap 320 200\n");
+                         "tap 320 200\ntap 320 200\ntap 320 200\ntap 320 200\n");
   const std::string broken = replaced(original, kButton, "rect 220 160 200 eighty");
-  std::size_t reloadsWhenBroken = 99;
-  std::string noteWhenBroken;
+  struct Seen {
+    std::size_t reloads = 99;
+    std::string note;
+  } broke, mended;
+  const auto seen = [&session] {
+    return Seen{session.reloader().reloads(), session.reloader().idle()};
+  };
   session.before(2, [&] { rewrite(source, broken); });
   session.before(4, [&] {
-    reloadsWhenBroken = session.reloader().reloads();
-    noteWhenBroken = session.reloader().idle();
+    broke = seen();
+    rewrite(source, original);
+  });
+  session.before(6, [&] {
+    mended = seen();
     rewrite(source, replaced(original, kButton, kMoved));
   });
   const simulator::RunEnd end = session.play();
   ASSERT_FALSE(end.stopped) << end.stopped->message;
 
-  // The error: once, by the source's file, line and column.
+  // The error: once, by the source's file, line and column, and shown while it is there.
   const std::string upTo = original.substr(0, original.find(kButton));
   const auto line = std::count(upTo.begin(), upTo.end(), '\n') + 1;
   const std::string where = source + ":" + std::to_string(line) + ":";
   ASSERT_EQ(session.said.size(), 1U);
   EXPECT_EQ(session.said[0].rfind(where, 0), 0U) << session.said[0];
   EXPECT_NE(session.said[0].find(": error: "), std::string::npos) << session.said[0];
-  EXPECT_EQ(reloadsWhenBroken, 0U);
-  EXPECT_EQ(noteWhenBroken.rfind(where, 0), 0U) << noteWhenBroken;
-  // Mended, the resources were made again once, and the error is no longer shown.
+  EXPECT_EQ(broke.reloads, 0U);
+  EXPECT_EQ(broke.note.rfind(where, 0), 0U) << broke.note;
+  // As it was: the same resources, nothing to reload, and no error shown.
+  EXPECT_EQ(mended.reloads, 0U);
+  EXPECT_EQ(mended.note, "");
+  // Moved: the resources made again once.
   EXPECT_EQ(session.reloader().reloads(), 1U);
   EXPECT_EQ(session.reloader().idle(), "");
   EXPECT_TRUE(
