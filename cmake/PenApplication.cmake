@@ -4,7 +4,8 @@
 #     ENTRY <function>              the program's entry point, SWORD f(SWORD, FarPtr<FarPtr<char>>);
 #                                   qualified names (app::main) are fine
 #     SOURCES <file>...             the program's sources (app/, in the system's conventions)
-#     RESOURCES <file.rsrc>         the resource source: compiled and appended to the executable
+#     RESOURCES <file.rsrc>         the resource source: compiled and appended to the executable;
+#                                   its full path is given to the simulator for --watch
 #     [HEADER <relative/ids.h>]     where the IDs' header goes (default: <name>_ids.h); the
 #                                   program includes it by that path
 #     [DESCRIPTION <text>]          what --help says the application is (default: the <name>
@@ -63,6 +64,9 @@ function(add_pen_application name)
   set(PEN_NAME "${name}")
   set(PEN_ENTRY "${ARG_ENTRY}")
   set(PEN_DESCRIPTION "${ARG_DESCRIPTION}")
+  # The resource source, for --watch to compile again as the session runs.
+  get_filename_component(PEN_RESOURCE_SOURCE "${ARG_RESOURCES}" ABSOLUTE
+                         BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   set(main_source "${CMAKE_CURRENT_BINARY_DIR}/${name}_main.cpp")
   configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pen_main.cpp.in" "${main_source}" @ONLY)
 

@@ -16,6 +16,7 @@
 #include "device/device.h"
 #include "device/display.h"
 #include "device/gremlins.h"
+#include "device/input_loop.h"
 #include "device/script.h"
 #include "device/script_player.h"
 
@@ -61,6 +62,8 @@ struct DeviceContext {
   PlayerOptions player = {};           // how the script is played
   SymbolLocator locator = {};          // where a script's symbols are on the active form
   GremlinViewSource gremlinView = {};  // what the gremlins see of the panel
+  // For a device a person works: what it does now and then while it waits (--watch).
+  IdleCheck idle = {};
 };
 
 struct DeviceEntry {

@@ -12,7 +12,19 @@ std::optional<Input> InputLoop::next(const std::function<void()>& wait) {
     if (ending_) {
       return std::nullopt;
     }
+    idle();
     wait();
+  }
+}
+
+void InputLoop::idle() {
+  if (!idle_) {
+    return;
+  }
+  std::string note = idle_();
+  if (note != note_) {
+    note_ = std::move(note);
+    noteChanged_ = true;
   }
 }
 

@@ -5,10 +5,13 @@
 // ended() through.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "device/clock.h"
 #include "device/display.h"
@@ -16,6 +19,15 @@
 #include "device/keyboard_pen.h"
 
 namespace device {
+
+// What a device that a person works does now and then while it waits for input, when the
+// simulator gives it something to do (the watch of the resources, simulator/watch.h): called
+// before every wait and after one that has lasted kIdlePeriod or ended. It may throw, which
+// ends the wait and the device's next() with that exception. Its answer is a note for the
+// device to show beside the application's name (the window's title, the terminal's status
+// line), or empty for none.
+using IdleCheck = std::function<std::string()>;
+inline constexpr std::chrono::milliseconds kIdlePeriod{200};
 
 class InputLoop {
  public:
@@ -31,6 +43,13 @@ class InputLoop {
 
   // An input given now.
   void push(Input input);
+
+  // The idle check, if any: a device with one waits at most kIdlePeriod at a time.
+  void setIdle(IdleCheck idle) { idle_ = std::move(idle); }
+  bool hasIdle() const { return static_cast<bool>(idle_); }
+  // The idle check's last note, and whether it changed since the device last took it.
+  const std::string& note() const { return note_; }
+  bool takeNoteChange() { return std::exchange(noteChanged_, false); }
 
   // The mouse as the pen, at a point of the picture (of which the keyboard pen needs the size).
   // Down: unless the pen is down already; false when it was.
@@ -57,8 +76,13 @@ class InputLoop {
   bool tap(const DisplayImage& picture);
 
  private:
+  void idle();
+
   RealClock clock_;
   std::deque<Input> pending_;
+  IdleCheck idle_;
+  std::string note_;
+  bool noteChanged_ = false;
   bool ending_ = false;
   bool penDown_ = false;
   Point lastPen_;

@@ -30,7 +30,8 @@ int runApplication(int argc, char** argv, const Application& application) {
       update != nullptr && *update != '\0' && std::string_view(update) != "0") {
     options.updateGolden = true;
   }
-  return run(options, application.entry, programPath(argv[0]), application.name);
+  return run(options, application.entry, programPath(argv[0]), application.name,
+             application.resourceSource);
 }
 
 }  // namespace simulator

@@ -17,6 +17,9 @@ struct Application {
   std::string name;         // the executable's name: --help, --version, messages, the window
   std::string description;  // what --help says it is: "the note pad"
   ProgramMain* entry = nullptr;
+  // The application's resource source, as a full path, for --watch to compile again; empty
+  // when none is known (the kit gives it).
+  std::string resourceSource = {};
 };
 
 // The whole command line of the simulator for the application; the process's exit status.

@@ -115,6 +115,13 @@ const OptionRow kOptions[] = {
      .refusedIn = Mode::Horde | Mode::NoScribant, .file = FileUse::Written,
      .store = [](Options& o, const std::string& v) { o.record = v; return std::string(); },
      .prepare = &prepareRecord},
+    {.name = "--watch",
+     .help = "when the application's resource source or resource file changes,\n"
+             "compile it again, boot again and give the session's input so far\n"
+             "again at full speed, then go on (docs/devices.md); a source with\n"
+             "errors leaves the session as it is and its first error is shown",
+     .refusedIn = Mode::Horde | Mode::Gremlins | Mode::NoScribant,
+     .store = [](Options& o, const std::string&) { o.watch = true; return std::string(); }},
     {.name = "--snap", .argument = "FILE.png",
      .help = "write a picture of the display when the program ends",
      .refusedIn = kOneRun, .file = FileUse::Written,

@@ -30,6 +30,8 @@ struct Options {
   std::optional<std::string> horde;
   std::string summary = "text";       // --summary text|json: how a horde says what it did
   std::optional<std::string> record;  // --record FILE: the input given, as a script
+  // --watch: the resources reloaded, and the session given again, when their files change.
+  bool watch = false;
   // --drive LETTER=DIR: DOS drives (upper-case letters) and their host directories, in order.
   // Drive C: is the current directory unless one of them maps it.
   std::vector<std::pair<char, std::string>> drives;

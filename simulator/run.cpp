@@ -8,6 +8,7 @@
 #include "simulator/horde.h"
 #include "simulator/preparation.h"
 #include "simulator/single_run.h"
+#include "simulator/watch.h"
 #include "simulator/watchdog.h"
 
 namespace simulator {
@@ -145,14 +146,20 @@ std::string programPath(const char* argv0) {
 }
 
 int run(const Options& o, machine::Machine::ProgramEntry entry, const std::string& hostPath,
-        const std::string& appName) {
+        const std::string& appName, const std::string& resourceSource) {
   try {
     Preparation preparation = prepare(o);
     RunSetup setup;
     setup.entry = entry;
     setup.appName = appName;
     setup.drives = preparation.drives;
-    setup.path = placeProgram(hostPath, setup.drives);
+    // With --watch and a source, the program's own file is the session's (watch.h).
+    std::optional<WatchedResources> watched;
+    if (o.watch) {
+      watched.emplace(resourceSource, hostPath, appName);
+    }
+    const std::string& own = watched && watched->sessionFile() ? *watched->sessionFile() : hostPath;
+    setup.path = placeProgram(own, setup.drives);
     setup.faults = preparation.faults;
     setup.strict = o.strict;
     setup.resident = !o.noScribant;
@@ -162,7 +169,7 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
       return runHorde(*parseHordePlan(*o.horde, &problem), setup, replayArguments(o), std::cout,
                       o.summary == "json" ? SummaryFormat::Json : SummaryFormat::Text);
     }
-    return runSingle(o, preparation, setup);
+    return runSingle(o, preparation, setup, watched ? &*watched : nullptr);
   } catch (...) {
     const Stop stop = stopOf(std::current_exception());
     if (!stop.message.empty()) {

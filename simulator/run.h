@@ -102,8 +102,10 @@ class Run {
 // program's host path (its executable's) is given to the program as a DOS path (placeProgram).
 // The application's name begins the simulator's messages and is the window's title and the
 // stem of its pictures. Every failure ends as one line on standard error and its status.
+// resourceSource is the application's resource source, which --watch compiles again (empty
+// when none is known: --watch then watches the program's resource files).
 int run(const Options& options, machine::Machine::ProgramEntry entry, const std::string& hostPath,
-        const std::string& appName);
+        const std::string& appName, const std::string& resourceSource = {});
 
 // The full host path of the running executable.
 std::string programPath(const char* argv0);

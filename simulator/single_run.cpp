@@ -5,7 +5,9 @@
 #include "device/png.h"
 #include "scribant/forms/symbols.h"
 #include "simulator/device_chain.h"
+#include "simulator/file_keeper.h"
 #include "simulator/gremlin_view.h"
+#include "simulator/watch.h"
 
 namespace simulator {
 
@@ -38,20 +40,26 @@ class Messages {
   bool holding_ = false;
 };
 
-// The device chain for the options, on the environment; a usage failure when no device opens.
-DeviceChain openChain(const Options& o, Preparation& p, scribant::Environment& env,
-                      const std::string& appName, Messages& messages) {
+// The device chain for the options, on the run's environment (the one resident now: a watched
+// session boots again with another); a usage failure when no device opens. idle is given to a
+// device a person works.
+DeviceChain openChain(const Options& o, Preparation& p, Run& run, const std::string& appName,
+                      Messages& messages, device::IdleCheck idle) {
   // The golden pictures a script's checks write are said like the simulator's other lines.
   const device::PlayerOptions player{
       .updateGolden = o.updateGolden,
       .report = [&messages](const std::string& line) { messages.say(line); }};
   device::DeviceContext context{.options = o.values,
-                                .display = [&env] { return env.displayImage(); },
+                                .display = [&run] { return run.environment()->displayImage(); },
                                 .appName = appName,
                                 .script = &p.script,
                                 .player = player,
-                                .locator = scribant::symbolLocator(env),
-                                .gremlinView = [&env] { return gremlinView(env); }};
+                                .locator =
+                                    [&run](const device::Place& place) {
+                                      return scribant::symbolLocator(*run.environment())(place);
+                                    },
+                                .gremlinView = [&run] { return gremlinView(*run.environment()); },
+                                .idle = std::move(idle)};
   DeviceChain chain = openDevices(o, context);
   if (!chain.drawsOnTerminal) {
     for (const std::string& reason : chain.reasons) {
@@ -87,24 +95,44 @@ void finishFiles(Preparation& p, const machine::Machine& m) {
 
 }  // namespace
 
-int runSingle(const Options& o, Preparation& p, RunSetup setup) {
+int runSingle(const Options& o, Preparation& p, RunSetup setup, WatchedResources* watched) {
   Messages messages(setup.appName);
   setup.misuse = [&messages](const std::string& line) { messages.say(line); };
   if (p.trace) {
     setup.trace = [&p](const std::string& line) { p.trace->write(line); };
   }
+  // A watched session keeps the files the program writes, to put them back before it is given
+  // again.
+  FileKeeper files;
+  std::optional<Reloader> reloader;
+  device::IdleCheck idle;
+  if (watched != nullptr) {
+    setup.beforeWrite = [&files](const machine::DriveEntry& file) { files.beforeWrite(file); };
+    reloader.emplace(*watched, [&messages](const std::string& line) { messages.say(line); });
+    idle = [&reloader] { return reloader->idle(); };
+    if (!watched->startProblem().empty()) {
+      messages.say(watched->startProblem() +
+                   " (the session starts with the resources the program carries)");
+    }
+  }
   machine::Machine m(machine::Console::Mode::HostStdout);
   Run run(m, setup);
   DeviceChain chain;
-  if (scribant::Environment* env = run.environment()) {
-    chain = openChain(o, p, *env, setup.appName, messages);
+  if (run.environment() != nullptr) {
+    chain = openChain(o, p, run, setup.appName, messages, std::move(idle));
     run.attach(chain.device.get());
     if (chain.drawsOnTerminal) {
       m.console().setMode(machine::Console::Mode::Capture);  // shown when the view is gone
       messages.hold();
     }
   }
-  const RunEnd end = run.play();
+  RunEnd end;
+  if (reloader && chain.device) {
+    reloader->setLive(chain.device.get());
+    end = playWatched(run, *reloader, files);
+  } else {
+    end = run.play();
+  }
   std::exception_ptr unfinished;
   try {
     if (chain.device) {

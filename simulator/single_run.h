@@ -9,7 +9,11 @@
 
 namespace simulator {
 
+class WatchedResources;
+
 // The process's exit status; throws device::Failure (or any exception) for the caller to tell.
-int runSingle(const Options& options, Preparation& preparation, RunSetup setup);
+// With watched (--watch), the session is given again whenever its resources are made again.
+int runSingle(const Options& options, Preparation& preparation, RunSetup setup,
+              WatchedResources* watched = nullptr);
 
 }  // namespace simulator

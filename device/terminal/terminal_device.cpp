@@ -244,8 +244,12 @@ void TerminalDevice::State::drawStatus() {
     return;
   }
   std::string text = " " + settings.title + "  ";
-  text += message.empty() ? "Ctrl-Q quit  F12 picture  Ctrl+arrows move the pen, Ctrl+Space taps"
-                          : message;
+  if (!input.note().empty()) {
+    text += input.note();  // the simulator's note (a resource source's error) comes first
+  } else {
+    text += message.empty() ? "Ctrl-Q quit  F12 picture  Ctrl+arrows move the pen, Ctrl+Space taps"
+                            : message;
+  }
   text = fitted(text, columns);
   if (text != statusShown) {
     emit(at(rows - 1, 0) + "\x1b[7m" + text + "\x1b[0m");
@@ -349,6 +353,7 @@ TerminalDevice::TerminalDevice(DisplaySource display, TerminalSettings settings,
   }
   s_->display = std::move(display);
   s_->pictures = PictureFiles(settings.pictureStem.empty() ? "picture" : settings.pictureStem);
+  s_->input.setIdle(settings.idle);
   s_->settings = std::move(settings);
   s_->in = inFd;
   s_->out = outFd;
@@ -401,12 +406,17 @@ void TerminalDevice::displayChanged(DisplayChanges& changes) {
 // Hands on what the parser has; else waits for the terminal's bytes or a signal, or for the
 // rest of an escape sequence.
 void TerminalDevice::State::waitForInput() {
+  if (input.takeNoteChange()) {
+    drawStatus();
+    placeCursor();
+  }
   if (const auto e = parser.take()) {
     handle(*e);
     return;
   }
   pollfd fds[2] = {{in, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
-  const int ready = ::poll(fds, 2, parser.holdingEscape() ? kEscapePauseMs : -1);
+  const int idle = input.hasIdle() ? static_cast<int>(kIdlePeriod.count()) : -1;
+  const int ready = ::poll(fds, 2, parser.holdingEscape() ? kEscapePauseMs : idle);
   if (ready < 0) {
     if (errno != EINTR) {
       input.end();
@@ -414,7 +424,9 @@ void TerminalDevice::State::waitForInput() {
     return;
   }
   if (ready == 0) {
-    parser.escapeTimedOut();
+    if (parser.holdingEscape()) {
+      parser.escapeTimedOut();
+    }
     return;
   }
   if ((fds[1].revents & POLLIN) != 0) {

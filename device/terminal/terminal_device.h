@@ -10,12 +10,16 @@
 #include <string>
 
 #include "device/device.h"
+#include "device/input_loop.h"
 
 namespace device::terminal {
 
 struct TerminalSettings {
   std::string title;        // the application's name, shown in the status line
   std::string pictureStem;  // pictures are STEM-1.png, STEM-2.png, ...
+  // Done now and then while the view waits for input; its note takes the status line while
+  // there is one (see device/input_loop.h).
+  IdleCheck idle = {};
 };
 
 // Why the terminal device cannot run on the descriptors (not a terminal, TERM unset or dumb),

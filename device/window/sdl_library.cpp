@@ -51,6 +51,8 @@ Sdl load() {
   find(library, s.FreeSurface, "SDL_FreeSurface");
   find(library, s.UpperBlit, "SDL_UpperBlit");
   find(library, s.WaitEvent, "SDL_WaitEvent");
+  find(library, s.WaitEventTimeout, "SDL_WaitEventTimeout");
+  find(library, s.SetWindowTitle, "SDL_SetWindowTitle");
   find(library, s.WarpMouseInWindow, "SDL_WarpMouseInWindow");
   return s;
 }

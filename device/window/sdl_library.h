@@ -24,6 +24,8 @@ struct Sdl {
   decltype(&::SDL_FreeSurface) FreeSurface = nullptr;
   decltype(&::SDL_UpperBlit) UpperBlit = nullptr;
   decltype(&::SDL_WaitEvent) WaitEvent = nullptr;
+  decltype(&::SDL_WaitEventTimeout) WaitEventTimeout = nullptr;
+  decltype(&::SDL_SetWindowTitle) SetWindowTitle = nullptr;
   decltype(&::SDL_WarpMouseInWindow) WarpMouseInWindow = nullptr;
 };
 

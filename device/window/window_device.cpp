@@ -330,7 +330,19 @@ void WindowDevice::State::handle(const SDL_Event& e) {
 }
 
 void WindowDevice::State::waitForEvent() {
+  if (input.takeNoteChange()) {
+    const std::string title =
+        input.note().empty() ? settings.title : settings.title + " - " + input.note();
+    sdl.SetWindowTitle(window, title.c_str());
+  }
   SDL_Event e;
+  if (input.hasIdle()) {
+    // The idle check comes again when nothing happens for a while.
+    if (sdl.WaitEventTimeout(&e, static_cast<int>(kIdlePeriod.count())) != 0) {
+      handle(e);
+    }
+    return;
+  }
   if (sdl.WaitEvent(&e) == 0) {
     messages() << settings.title << ": the window's events failed: " << sdl.GetError() << "\n";
     end();
@@ -369,6 +381,7 @@ WindowDevice::WindowDevice(DisplaySource display, WindowSettings settings) {
   State& s = *s_;
   s.display = std::move(display);
   s.pictures = PictureFiles(settings.pictureStem.empty() ? "picture" : settings.pictureStem);
+  s.input.setIdle(settings.idle);
   s.settings = std::move(settings);
   s.colours = coloursOf(s.settings.look);
   s.picture = s.display ? s.display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "device/device.h"
+#include "device/input_loop.h"
 
 namespace device::window {
 
@@ -32,6 +33,9 @@ struct WindowSettings {
   Look look = Look::Panel;
   std::string pictureStem;           // F12's pictures are STEM-1.png, STEM-2.png, ...
   std::ostream* messages = nullptr;  // where "picture written to ..." goes; nullptr: stderr
+  // Done now and then while the window waits for input; its note follows the title, after a
+  // dash (see device/input_loop.h).
+  IdleCheck idle = {};
 };
 
 // The largest whole scale at which a picture of the size, with room for a title bar, fits a

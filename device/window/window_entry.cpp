@@ -35,6 +35,7 @@ std::unique_ptr<Device> makeWindow(DeviceContext& context, std::unique_ptr<Devic
   window::WindowSettings settings;
   settings.title = context.appName;
   settings.pictureStem = context.appName;
+  settings.idle = context.idle;
   settings.scale = std::stoi(context.options.get("--scale", "0"));
   settings.look =
       context.options.get("--look") == "classic" ? window::Look::Classic : window::Look::Panel;

@@ -118,4 +118,42 @@ TEST(InputLoop, TheKeyboardPenFollowsTheMouseAndTapsOnlyWhileThePenIsUp) {
   EXPECT_EQ(loop.pointer(DisplayImage::blank(4, 4)), (Point{3, 3}));
 }
 
+// The idle check (the simulator's watch of the resources) comes before every wait, its note is
+// told to the device once for each change, and what it throws ends the wait, the inputs queued
+// kept for the next call.
+TEST(InputLoop, TheIdleCheckComesBeforeEveryWaitAndMayEndIt) {
+  struct Stop {};
+  InputLoop loop;
+  EXPECT_FALSE(loop.hasIdle());
+  int checks = 0;
+  loop.setIdle([&]() -> std::string {
+    ++checks;
+    if (checks == 4) {
+      throw Stop{};
+    }
+    return checks == 1 ? "" : "notes.rsrc:3:7: error: no such font";
+  });
+  ASSERT_TRUE(loop.hasIdle());
+  std::vector<std::string> notes;
+  int waits = 0;
+  const auto wait = [&] {
+    ++waits;
+    if (loop.takeNoteChange()) {
+      notes.push_back(loop.note());
+    }
+    if (waits == 3) {
+      loop.push(Input::press(device::Key::Enter));
+    }
+  };
+  const std::optional<Input> first = loop.next(wait);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->key, device::Key::Enter);
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(notes, (std::vector<std::string>{"notes.rsrc:3:7: error: no such font"}));
+  loop.push(Input::press(device::Key::Tab));  // queued: handed out without a check
+  EXPECT_EQ(loop.next(wait)->key, device::Key::Tab);
+  EXPECT_THROW(loop.next(wait), Stop);
+  EXPECT_EQ(waits, 3);
+}
+
 }  // namespace

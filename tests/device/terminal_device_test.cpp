@@ -291,5 +291,28 @@ TEST(TerminalDevice, RewritesTheRowsItIsToldOfAndNoOthers) {
   EXPECT_EQ(cellsUnlike(screen, shown), 0);
 }
 
+// While the view waits, the idle check comes again every little while: its note takes the
+// status line, and what it throws ends the wait.
+TEST(TerminalDevice, ShowsTheIdleChecksNoteInTheStatusLineAndEndsTheWaitWhenItThrows) {
+  ::setenv("TERM", "xterm", 1);
+  struct Stop {};
+  Pty pty;
+  int checks = 0;
+  device::terminal::TerminalSettings settings{"viewing", "viewing", [&]() -> std::string {
+                                                if (++checks == 3) {
+                                                  throw Stop{};
+                                                }
+                                                return "notes.rsrc:3:7: error: no such font";
+                                              }};
+  const DisplayImage shown = DisplayImage::blank(640, 480);
+  device::terminal::TerminalDevice view([&] { return shown; }, settings, pty.terminal(),
+                                        pty.terminal());
+  EXPECT_THROW(view.next(), Stop);
+  EXPECT_EQ(checks, 3);
+  const std::string output = pty.output();
+  EXPECT_NE(output.find(" viewing  notes.rsrc:3:7: error: no such font"), std::string::npos)
+      << output;
+}
+
 }  // namespace
 }  // namespace device_test

@@ -37,6 +37,16 @@ grep -qx "tapper [0-9.]*" <<<"$version"
 help=$("$work/installed/tapper" --help)
 head -3 <<<"$help" | grep -q "Runs the tapper pen application"
 
+step "--watch: the kit names the resource source"
+# A source broken after the build: the session starts with the resources the program carries,
+# and the error is named where it is.
+cp "$work/tapper/tapper.rsrc" "$work/tapper.rsrc.kept"
+sed -i 's/rect 220 72 200 80/rect 220 72 200 eighty/' "$work/tapper/tapper.rsrc"
+watched=$(cd "$work/tapper" && "$work/installed/tapper" --watch --script demo.script 2>&1)
+grep -q "^tapper: $work/tapper/tapper.rsrc:[0-9]*:[0-9]*: error: .*starts with the resources" \
+  <<<"$watched" || { echo "$watched" >&2; echo "--watch did not compile the kit's source" >&2; exit 1; }
+cp "$work/tapper.rsrc.kept" "$work/tapper/tapper.rsrc"
+
 step "checkout: add_subdirectory"
 cmake -S "$work/tapper" -B "$work/subdirectory" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
   -DLATCHET_SOURCE_DIR="$source_dir" >/dev/null

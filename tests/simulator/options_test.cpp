@@ -71,6 +71,7 @@ TEST(OptionTable, EveryRowParses) {
       {"--drive", "D=."},       {"--strict", ""},         {"--no-scribant", ""},
       {"--help", ""},           {"--version", ""},        {"--scale", "2"},
       {"--look", "classic"},    {"--watchdog", "0.5"},    {"--summary", "json"},
+      {"--watch", ""},
   };
   // What an option that is for one way of running needs beside it.
   const std::map<std::string, std::vector<std::string>> with = {{"--summary", {"--horde", "1..2"}}};
@@ -117,6 +118,10 @@ TEST(OptionParser, RefusesWhatTheTablesDoNotAllow) {
        "--watchdog 1.5s: give the seconds as a number, as in --watchdog 10 or --watchdog 0.5 "
        "(0: none)"},
       {{"--watchdog", "90000"}, "--watchdog 90000: at most a day (86400 seconds)"},
+      {{"--no-scribant", "--watch"},
+       "--no-scribant boots with no environment to take input; --watch would do nothing"},
+      {{"--gremlins", "5", "--watch"},
+       "--gremlins is the device and its input: give no --watch with it"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(simulator::parseOptions(c.args).error, c.error) << c.args[0];

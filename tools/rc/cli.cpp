@@ -18,6 +18,7 @@
 #include "tools/rc/header.h"
 #include "tools/rc/lexer.h"
 #include "tools/rc/picture.h"
+#include "tools/rc/source_build.h"
 
 namespace rc {
 
@@ -175,66 +176,6 @@ int dump(const std::string& path, const std::optional<std::string>& images, std:
   return 0;
 }
 
-// The pictures a source names, read relative to the source's directory. Each file is read once,
-// however many canvases name it, and its canvases share the one picture; every file read is
-// kept for the dependency rule. Pictures are refused once those read come to more than a
-// resource file can hold.
-class SourceImages {
- public:
-  explicit SourceImages(const std::string& source)
-      : dir_(std::filesystem::path(source).parent_path()) {}
-
-  std::optional<rsc::Image> operator()(const std::string& name, std::string& why) {
-    const std::string path = (dir_ / name).string();
-    auto [it, fresh] = read_.try_emplace(path);
-    if (fresh) {
-      order_.push_back(path);
-      it->second = readPicture(path);
-    }
-    if (!it->second.image) {
-      why = it->second.why;
-    }
-    return it->second.image;
-  }
-  // The files read, in the order first named.
-  const std::vector<std::string>& read() const { return order_; }
-
- private:
-  struct Picture {
-    std::optional<rsc::Image> image;
-    std::string why;
-  };
-
-  Picture readPicture(const std::string& path) {
-    Picture p;
-    if (total_ > rsc::format::kMaxBlockBytes) {
-      p.why = "not read: the pictures before it come to " + std::to_string(total_) +
-              " bytes, more than a resource file holds (" +
-              std::to_string(rsc::format::kMaxBlockBytes) + " bytes)";
-      return p;
-    }
-    std::string why;
-    const auto bytes = readRegularFile(path, kPictureLimit, why);
-    if (!bytes) {
-      p.why = "cannot read '" + shown(path) + "': " + why;
-      return p;
-    }
-    std::string fault;
-    p.image = decodePicture(*bytes, rsc::kMaxImageSide, fault);
-    if (!p.image) {
-      p.why = "'" + shown(path) + "': " + fault;
-    } else {
-      total_ += p.image->bits.size();
-    }
-    return p;
-  }
-
-  std::filesystem::path dir_;
-  std::map<std::string, Picture> read_;
-  std::vector<std::string> order_;
-  std::size_t total_ = 0;  // the bytes of the pictures read
-};
-
 // A rule for make and ninja: the target, then every file it was made from, absolute, with the
 // characters those tools read specially escaped.
 std::string dependencyRule(const std::string& target, const std::vector<std::string>& inputs) {
@@ -318,22 +259,18 @@ int build(const Options& o, std::ostream& err) {
   if (const int status = checkOutputs(o, err); status != 0) {
     return status;
   }
-  std::string why;
-  const auto source = readRegularFile(o.source, kSourceLimit, why);
-  if (!source) {
-    err << "latchet-rc: cannot read '" << o.source << "': " << why << "\n";
+  const CompiledSource source = compileSource(o.source);
+  if (!source.readable) {
+    err << "latchet-rc: cannot read '" << o.source << "': " << source.why << "\n";
     return 1;
   }
-  SourceImages images(o.source);
-  const Compiled compiled =
-      compile(std::string_view(reinterpret_cast<const char*>(source->data()), source->size()),
-              [&](const std::string& name, std::string& reason) { return images(name, reason); });
+  const Compiled& compiled = source.compiled;
   if (!compiled.ok()) {
     reportErrors(o.source, compiled, err);
     return 1;
   }
   for (const auto& [option, path] : outputsOf(o)) {
-    for (const std::string& picture : images.read()) {
+    for (const std::string& picture : source.images) {
       if (sameFile(path, picture)) {
         err << "latchet-rc: " << option << " '" << path << "' is a picture the source reads\n";
         return 2;
@@ -342,19 +279,14 @@ int build(const Options& o, std::ostream& err) {
   }
 
   // Everything is prepared before the first file is written.
-  std::vector<std::uint8_t> block, program;
-  try {
-    block = rsc::encode(compiled.file);
-  } catch (const rsc::FormatError& e) {
-    err << o.source << ": error: " << e.what() << "\n";
+  EncodedBlock encoded = encodeBlock(o.source, compiled);
+  if (!encoded.why.empty()) {
+    err << encoded.why << "\n";
     return 1;
   }
-  if (block.size() > rsc::format::kMaxBlockBytes) {
-    err << o.source << ": error: the resource file would be " << block.size()
-        << " bytes, more than the " << rsc::format::kMaxBlockBytes << " bytes ("
-        << (rsc::format::kMaxBlockBytes >> 20) << " MiB) the environment opens; nothing written\n";
-    return 1;
-  }
+  const std::vector<std::uint8_t> block = std::move(encoded.bytes);
+  std::vector<std::uint8_t> program;
+  std::string why;
   if (o.append) {
     const auto bytes = readRegularFile(*o.append, kProgramLimit, why);
     if (!bytes) {
@@ -395,7 +327,7 @@ int build(const Options& o, std::ostream& err) {
   }
   if (o.depfile) {
     std::vector<std::string> inputs{o.source};
-    inputs.insert(inputs.end(), images.read().begin(), images.read().end());
+    inputs.insert(inputs.end(), source.images.begin(), source.images.end());
     const std::string rule = dependencyRule(o.output ? *o.output : *o.header, inputs);
     const std::span ruleBytes(reinterpret_cast<const std::uint8_t*>(rule.data()), rule.size());
     if (!write(*o.depfile, ruleBytes, {})) {

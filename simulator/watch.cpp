@@ -1,0 +1,282 @@
+#include "simulator/watch.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <variant>
+
+#include "scribant/rsc/appended.h"
+#include "tools/rc/files.h"
+#include "tools/rc/source_build.h"
+
+namespace simulator {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Thrown through the program from the device when the resources were made again: the run ends
+// there, and the session goes on in a run booted again.
+struct ReloadNow {};
+
+bool sameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The file beside the program whose last three characters are "Rsc", where the program looks
+// for its resources when its own file holds none; empty when its name is shorter than that.
+std::string rscBeside(const std::string& program) {
+  const fs::path path(program);
+  std::string name = path.filename().string();
+  if (name.size() < 3) {
+    return {};
+  }
+  name.replace(name.size() - 3, 3, "Rsc");
+  return (path.parent_path() / name).string();
+}
+
+}  // namespace
+
+bool FileWatch::same(const Seen& a, const Seen& b) {
+  return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         sameTime(a.modified, b.modified) && sameTime(a.changed, b.changed);
+}
+
+FileWatch::Seen FileWatch::look(const std::string& path) {
+  struct stat info {};
+  Seen seen;
+  if (::stat(path.c_str(), &info) != 0) {
+    return seen;
+  }
+  seen.exists = true;
+  seen.device = info.st_dev;
+  seen.inode = info.st_ino;
+  seen.size = info.st_size;
+  seen.modified = info.st_mtim;
+  seen.changed = info.st_ctim;
+  return seen;
+}
+
+void FileWatch::watch(std::vector<std::string> paths) {
+  paths_ = std::move(paths);
+  seen_.clear();
+  for (const std::string& path : paths_) {
+    seen_.push_back(look(path));
+  }
+}
+
+bool FileWatch::changed() {
+  bool any = false;
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    Seen now = look(paths_[i]);
+    if (!same(now, seen_[i])) {
+      seen_[i] = now;
+      any = true;
+    }
+  }
+  return any;
+}
+
+WatchedResources::WatchedResources(std::string source, std::string program,
+                                   const std::string& appName)
+    : source_(std::move(source)), program_(std::move(program)) {
+  if (source_.empty()) {
+    std::vector<std::string> files{program_};
+    if (std::string beside = rscBeside(program_); !beside.empty()) {
+      files.push_back(std::move(beside));
+    }
+    watch_.watch(std::move(files));
+    return;
+  }
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  std::string pattern = ((ec ? fs::path("/tmp") : temp) / (appName + "-watch-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw device::Failure("--watch: cannot make a directory for the session's resources (" +
+                          pattern + "): " + std::strerror(errno));
+  }
+  directory_ = pattern;
+  sessionFile_ = (fs::path(directory_) / fs::path(program_).filename()).string();
+  bool differs = false;
+  startProblem_ = build(&differs);
+  if (startProblem_.empty()) {
+    return;
+  }
+  // The source cannot be compiled: the session starts with the resources the program carries.
+  std::string why;
+  const auto bytes = device::readRegularFile(program_, rc::kProgramLimit, why);
+  const auto located =
+      bytes ? scribant::rsc::locateBlock(*bytes)
+            : std::variant<scribant::rsc::BlockLocation, scribant::rsc::DecodeError>{};
+  const auto* block = std::get_if<scribant::rsc::BlockLocation>(&located);
+  if (!bytes || block == nullptr || block->size == 0) {
+    throw device::Failure(
+        "--watch: " + startProblem_ + "; and " + program_ + " carries no resources to start with",
+        device::kUsageError);
+  }
+  const auto start = bytes->begin() + static_cast<std::ptrdiff_t>(block->offset);
+  current_.assign(start, start + static_cast<std::ptrdiff_t>(block->size));
+  if (!rc::writeFile(*sessionFile_, current_, why)) {
+    throw device::Failure("--watch: cannot write " + *sessionFile_ + ": " + why);
+  }
+}
+
+WatchedResources::~WatchedResources() {
+  if (!directory_.empty()) {
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+  }
+}
+
+std::string WatchedResources::build(bool* differs) {
+  rc::SourceBlock built = rc::buildSourceBlock(source_);
+  std::vector<std::string> files{source_};
+  files.insert(files.end(), built.images.begin(), built.images.end());
+  watch_.watch(std::move(files));
+  *differs = false;
+  if (!built.ok()) {
+    return built.why;
+  }
+  if (built.bytes == current_) {
+    return {};
+  }
+  std::string why;
+  if (!rc::writeFile(*sessionFile_, built.bytes, why)) {
+    return "cannot write " + *sessionFile_ + ": " + why;
+  }
+  current_ = std::move(built.bytes);
+  *differs = true;
+  return {};
+}
+
+WatchedResources::Refresh WatchedResources::refresh() {
+  Refresh r;
+  if (!watch_.changed()) {
+    return r;
+  }
+  r.changed = true;
+  if (source_.empty()) {
+    r.reload = true;
+    return r;
+  }
+  r.problem = build(&r.reload);
+  return r;
+}
+
+Reloader::Reloader(WatchedResources& resources, std::function<void(const std::string&)> say)
+    : resources_(resources), say_(std::move(say)) {}
+
+void Reloader::check() {
+  const WatchedResources::Refresh r = resources_.refresh();
+  if (!r.problem.empty()) {
+    if (r.problem != note_) {
+      say_(r.problem + " (the session goes on with the resources it has)");
+    }
+    note_ = r.problem;
+    return;
+  }
+  if (r.changed) {
+    note_.clear();  // compiled again: to new resources, or to the ones the session has
+  }
+  if (r.reload) {
+    due_ = true;
+    throw ReloadNow{};
+  }
+}
+
+std::string Reloader::idle() {
+  if (!replaying_) {
+    check();
+  }
+  return note_;
+}
+
+void Reloader::displayChanged(device::DisplayChanges& changes) {
+  if (!replaying_ && live_ != nullptr) {
+    live_->displayChanged(changes);
+  }
+}
+
+std::optional<device::Input> Reloader::next() {
+  if (replaying_) {
+    if (std::optional<device::Input> input = replay_.next()) {
+      return input;
+    }
+    // The replay is over: the device shows the display as it now stands, and goes on.
+    replaying_ = false;
+    if (replayed_) {
+      replayed_();
+    }
+    device::DisplayChanges all(device::DisplayChange::all());
+    live_->displayChanged(all);
+  }
+  check();
+  std::optional<device::Input> input = live_->next();
+  if (input) {
+    kept_.push_back(*input);
+  }
+  return input;
+}
+
+std::uint32_t Reloader::now() const {
+  return replaying_ ? replay_.now() : live_->now();
+}
+
+bool Reloader::ended() const {
+  return !replaying_ && live_->ended();
+}
+
+void Reloader::finish() {
+  live_->finish();
+}
+
+void Reloader::replay(std::function<void()> replayed) {
+  replay_.set(kept_);
+  replayed_ = std::move(replayed);
+  replaying_ = true;
+  due_ = false;
+  ++reloads_;
+}
+
+RunEnd playWatched(Run& run, Reloader& reloader, FileKeeper& files) {
+  machine::Console& console = run.machine().console();
+  const machine::Console::Mode mode = console.mode();
+  std::set<std::string> told;  // the files that could not be kept, said already
+  for (;;) {
+    run.attach(&reloader);
+    RunEnd end = run.play();
+    if (!reloader.reloadDue()) {
+      return end;
+    }
+    try {
+      files.restore();
+    } catch (const fs::filesystem_error& e) {
+      throw device::Failure(std::string("--watch: the files the program wrote could not be put "
+                                        "back before the session was given again: ") +
+                            e.what());
+    }
+    for (const std::string& file : files.unkept()) {
+      if (told.insert(file).second) {
+        reloader.tell("--watch: " + file +
+                      " could not be kept before the program wrote it: the session is given "
+                      "again with it as the session left it");
+      }
+    }
+    run.boot();
+    if (mode == machine::Console::Mode::HostStdout) {
+      console.setMode(machine::Console::Mode::Capture);  // said once already
+    }
+    reloader.replay([&console, mode] {
+      if (mode == machine::Console::Mode::HostStdout) {
+        console.clear();
+        console.setMode(mode);
+      }
+    });
+  }
+}
+
+}  // namespace simulator

@@ -1,0 +1,155 @@
+// --watch on the lock application: a reload after the lock button moved in its source gives the
+// session's inputs again against the moved button, and the session ends as a fresh run of the
+// same inputs on the new resources ends; a source with errors leaves the session going with
+// the resources it had and names the error where it is; the resources made in process are
+// latchet-rc's bytes; the files watched.
+#include <gtest/gtest.h>
+
+#include "app/latchet.h"
+#include "device/png.h"
+#include "tests/simulator/watched_session.h"
+
+namespace {
+
+using test_support::TempDir;
+using namespace watch_test;
+
+const std::string kLockSource = std::string(LATCHET_SOURCE_DIR) + "/resources/latchet.rsrc";
+constexpr const char* kButton = "rect 220 160 200 80";
+constexpr const char* kMoved = "rect 20 160 200 80";  // the lock button on the left
+
+bool same(const device::DisplayImage& a, const device::DisplayImage& b) {
+  return device::compare(a, b).differing == 0;
+}
+
+class Watch : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string source = copySource(kLockSource, dir);
+  std::string original = TempDir::read(source);
+  std::string program = dir.file("latchet");
+};
+
+TEST_F(Watch, AReloadAfterTheButtonMovedGivesTheSessionAgainAgainstTheMovedButton) {
+  // Lock at the button's old place; then, the button moved, a tap at its new place.
+  WatchedSession session(&latchet::main, source, program,
+                         "tap 320 200\nwait 40\ntap 120 200\nwait 40\n");
+  session.before(2, [&] { rewrite(source, replaced(original, kButton, kMoved)); });
+  const simulator::RunEnd end = session.play();
+  ASSERT_FALSE(end.stopped) << end.stopped->message;
+  EXPECT_EQ(session.reloader().reloads(), 1U);
+  EXPECT_TRUE(session.said.empty());
+
+  const std::vector<device::Input> inputs = session.reloader().inputs();
+  ASSERT_EQ(inputs.size(), 4U);
+  EXPECT_EQ(inputs[2].time, 42U);  // the times as the script gave them (a tap takes 2 ms)
+  // The same inputs, given afresh to the moved button, end on the same display; given to the
+  // button where it was, on another (the tap at 120 200 would miss it).
+  EXPECT_TRUE(same(session.display(), freshRun(&latchet::main, source, inputs, dir)));
+  TempDir old;
+  const std::string kept = old.write("latchet.rsrc", original);
+  fs::copy(fs::path(source).parent_path() / "images", old.path() / "images",
+           fs::copy_options::recursive);
+  EXPECT_FALSE(same(session.display(), freshRun(&latchet::main, kept, inputs, dir)));
+}
+
+TEST_F(Watch, ASourceWithErrorsKeepsTheSessionGoingAndNamesTheError) {
+  // Lock; the source broken, unlock on the resources the session has; the source as it was,
+  // lock again; then the button moved, and a tap at its old place that now misses it.
+  WatchedSession session(&latchet::main, source, program,
+                         "tap 320 200\ntap 320 200\ntap 320 200\ntap 320 200\n");
+  const std::string broken = replaced(original, kButton, "rect 220 160 200 eighty");
+  struct Seen {
+    std::size_t reloads = 99;
+    std::string note;
+  } broke, mended;
+  const auto seen = [&session] {
+    return Seen{session.reloader().reloads(), session.reloader().idle()};
+  };
+  session.before(2, [&] { rewrite(source, broken); });
+  session.before(4, [&] {
+    broke = seen();
+    rewrite(source, original);
+  });
+  session.before(6, [&] {
+    mended = seen();
+    rewrite(source, replaced(original, kButton, kMoved));
+  });
+  const simulator::RunEnd end = session.play();
+  ASSERT_FALSE(end.stopped) << end.stopped->message;
+
+  // The error: once, by the source's file, line and column, and shown while it is there.
+  const std::string upTo = original.substr(0, original.find(kButton));
+  const auto line = std::count(upTo.begin(), upTo.end(), '\n') + 1;
+  const std::string where = source + ":" + std::to_string(line) + ":";
+  ASSERT_EQ(session.said.size(), 1U);
+  EXPECT_EQ(session.said[0].rfind(where, 0), 0U) << session.said[0];
+  EXPECT_NE(session.said[0].find(": error: "), std::string::npos) << session.said[0];
+  EXPECT_EQ(broke.reloads, 0U);
+  EXPECT_EQ(broke.note.rfind(where, 0), 0U) << broke.note;
+  // As it was: the same resources, nothing to reload, and no error shown.
+  EXPECT_EQ(mended.reloads, 0U);
+  EXPECT_EQ(mended.note, "");
+  // Moved: the resources made again once.
+  EXPECT_EQ(session.reloader().reloads(), 1U);
+  EXPECT_EQ(session.reloader().idle(), "");
+  EXPECT_TRUE(
+      same(session.display(), freshRun(&latchet::main, source, session.reloader().inputs(), dir)));
+}
+
+TEST_F(Watch, TheResourcesMadeInProcessAreTheCompilersAndThePicturesAreWatched) {
+  simulator::WatchedResources resources(source, program, "test");
+  ASSERT_TRUE(resources.sessionFile());
+  EXPECT_EQ(resources.startProblem(), "");
+  // The build's own resource file, compiled by latchet-rc from the tree's source.
+  EXPECT_EQ(TempDir::read(*resources.sessionFile()), TempDir::read(LATCHET_RSC));
+  EXPECT_EQ(fs::path(*resources.sessionFile()).filename(), "latchet");
+  const std::vector<std::string> watched = resources.watched();
+  ASSERT_EQ(watched.size(), 2U);
+  EXPECT_EQ(watched[0], source);
+  EXPECT_EQ(fs::path(watched[1]).filename(), "padlock.png");
+
+  EXPECT_FALSE(resources.refresh().reload);  // nothing changed
+  rewrite(source, original + "\n# a comment: the same resources\n");
+  const simulator::WatchedResources::Refresh same = resources.refresh();
+  EXPECT_FALSE(same.reload);
+  EXPECT_EQ(same.problem, "");
+  fs::last_write_time(watched[1], fs::last_write_time(watched[1]) + std::chrono::seconds(5));
+  EXPECT_FALSE(resources.refresh().reload);  // the picture touched, its pixels the same
+}
+
+TEST_F(Watch, ASourceThatCannotBeCompiledAtTheStartStartsWithTheResourcesTheProgramCarries) {
+  rewrite(source, replaced(original, kButton, "rect 220 160 200"));
+  {
+    // The program's file carries no resources: nothing to start with.
+    const std::string bare = dir.write("bare", std::string("MZ not a resource file"));
+    try {
+      simulator::WatchedResources resources(source, bare, "test");
+      ADD_FAILURE() << "a session started with no resources";
+    } catch (const device::Failure& e) {
+      EXPECT_NE(std::string(e.what()).find("carries no resources"), std::string::npos) << e.what();
+      EXPECT_EQ(e.status(), device::kUsageError);
+    }
+  }
+  simulator::WatchedResources resources(source, LATCHET_RSC, "test");
+  EXPECT_EQ(resources.startProblem().rfind(source + ":", 0), 0U) << resources.startProblem();
+  EXPECT_EQ(TempDir::read(*resources.sessionFile()), TempDir::read(LATCHET_RSC));
+  // Mended, they are made again.
+  rewrite(source, original);
+  EXPECT_FALSE(resources.refresh().reload);  // the same resources as the program carries
+  rewrite(source, replaced(original, kButton, kMoved));
+  EXPECT_TRUE(resources.refresh().reload);
+}
+
+TEST_F(Watch, WithoutASourceTheProgramsResourceFilesAreWatched) {
+  const std::string own = dir.write("LOCK.EXE", TempDir::read(LATCHET_RSC));
+  simulator::WatchedResources resources("", own, "test");
+  EXPECT_FALSE(resources.sessionFile());
+  EXPECT_EQ(resources.watched(), (std::vector<std::string>{own, dir.file("LOCK.Rsc")}));
+  EXPECT_FALSE(resources.refresh().reload);
+  dir.write("LOCK.Rsc", TempDir::read(LATCHET_RSC));  // the file beside it appears
+  EXPECT_TRUE(resources.refresh().reload);
+  EXPECT_FALSE(resources.refresh().reload);
+}
+
+}  // namespace
