@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/bounds.h"
 #include "device/device.h"
 #include "device/display.h"
 #include "device/gremlins.h"
@@ -61,6 +62,7 @@ struct DeviceContext {
   PlayerOptions player = {};           // how the script is played
   SymbolLocator locator = {};          // where a script's symbols are on the active form
   GremlinViewSource gremlinView = {};  // what the gremlins see of the panel
+  BoundsSource bounds = {};            // the active form's objects, for a device to draw
 };
 
 struct DeviceEntry {

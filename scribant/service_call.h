@@ -81,6 +81,8 @@ class ServiceCall {
   // Writes the error word, when the service has one and its pointer is not null.
   void writeError(WORD code);
   bool hasErrorWord() const { return signature_.hasErrorWord(); }
+  // The last code writeError was given (0 when none was, or success).
+  WORD errorWritten() const { return errorWritten_; }
 
   // Notes say in words what the call did, for the trace. A literal costs nothing when the call
   // is not traced; a note whose text costs something to build (a number formatted, a string
@@ -116,6 +118,7 @@ class ServiceCall {
   machine::Machine& machine_;
   const gate::ServiceSignature& signature_;
   TraceEntry* entry_;
+  WORD errorWritten_ = 0;
 };
 
 }  // namespace scribant

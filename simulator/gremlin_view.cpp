@@ -14,19 +14,18 @@ constexpr WORD kMaxObjects = 256;
 using scribant::Box;
 using scribant::Point;
 
-// A box on the display (where the environment compares the program's pen points) as a box of
-// the picture the device shows: the device's point p reaches the program as
-// turned(overlay, unturned(display, p)), so the way back is turned(display, unturned(overlay, q)).
-device::GremlinTarget onPicture(const scribant::Environment& env, const Box& box,
-                                device::GremlinTarget::Kind kind) {
+}  // namespace
+
+// The device's point p reaches the program as turned(overlay, unturned(display, p)), so the way
+// back is turned(display, unturned(overlay, q)).
+PictureBox pictureBox(const scribant::Environment& env, const Box& box) {
   const auto back = [&env](Point q) {
     return scribant::turned(env.displayOrientation(),
                             scribant::unturned(env.overlayOrientation(), q));
   };
   const Point a = back({box.x, box.y});
   const Point b = back({box.x + box.width - 1, box.y + box.height - 1});
-  device::GremlinTarget t;
-  t.kind = kind;
+  PictureBox t;
   t.x = std::min(a.x, b.x);
   t.y = std::min(a.y, b.y);
   t.width = std::max(a.x, b.x) - t.x + 1;
@@ -38,8 +37,6 @@ Box boxOf(const RECTANGLETYPE& r, const RECTANGLETYPE& window) {
   return Box{window.topLeft.x + r.topLeft.x, window.topLeft.y + r.topLeft.y, r.extent.x,
              r.extent.y};
 }
-
-}  // namespace
 
 FORMID activeForm(const scribant::Environment& env) {
   const scribant::Window* w = env.window(env.activeWindow());
@@ -56,7 +53,8 @@ device::GremlinView gremlinView(const scribant::Environment& env) {
     // Only what the pen can reach on the picture.
     if (box.width > 0 && box.height > 0 && box.x <= device::kMaxPictureCoordinate &&
         box.y <= device::kMaxPictureCoordinate && box.x + box.width > 0 && box.y + box.height > 0) {
-      view.targets.push_back(onPicture(env, box, kind));
+      const PictureBox b = pictureBox(env, box);
+      view.targets.push_back(device::GremlinTarget{kind, b.x, b.y, b.width, b.height});
     }
   };
   if (const auto& notice = env.notice()) {

@@ -25,6 +25,9 @@ using Modes = std::uint8_t;
 constexpr Modes operator|(Mode a, Mode b) {
   return static_cast<Modes>(static_cast<Modes>(a) | static_cast<Modes>(b));
 }
+constexpr Modes operator|(Modes a, Mode b) {
+  return static_cast<Modes>(a | static_cast<Modes>(b));
+}
 constexpr bool has(Modes modes, Mode mode) {
   return (modes & static_cast<Modes>(mode)) != 0;
 }

@@ -54,6 +54,7 @@ void Run::boot() {
   if (setup.trace) {
     env_->trace().setSink(setup.trace);
   }
+  env_->setProfile(setup.profile);
 }
 
 Run::~Run() {

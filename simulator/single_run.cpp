@@ -4,6 +4,8 @@
 
 #include "device/png.h"
 #include "scribant/forms/symbols.h"
+#include "scribant/profile.h"
+#include "simulator/bounds_view.h"
 #include "simulator/device_chain.h"
 #include "simulator/gremlin_view.h"
 
@@ -51,7 +53,8 @@ DeviceChain openChain(const Options& o, Preparation& p, scribant::Environment& e
                                 .script = &p.script,
                                 .player = player,
                                 .locator = scribant::symbolLocator(env),
-                                .gremlinView = [&env] { return gremlinView(env); }};
+                                .gremlinView = [&env] { return gremlinView(env); },
+                                .bounds = [&env] { return boundsView(env); }};
   DeviceChain chain = openDevices(o, context);
   if (!chain.drawsOnTerminal) {
     for (const std::string& reason : chain.reasons) {
@@ -93,6 +96,10 @@ int runSingle(const Options& o, Preparation& p, RunSetup setup) {
   if (p.trace) {
     setup.trace = [&p](const std::string& line) { p.trace->write(line); };
   }
+  scribant::Profile profile;
+  if (p.profile) {
+    setup.profile = &profile;
+  }
   machine::Machine m(machine::Console::Mode::HostStdout);
   Run run(m, setup);
   DeviceChain chain;
@@ -105,6 +112,7 @@ int runSingle(const Options& o, Preparation& p, RunSetup setup) {
     }
   }
   const RunEnd end = run.play();
+  profile.finish();
   std::exception_ptr unfinished;
   try {
     if (chain.device) {
@@ -121,6 +129,9 @@ int runSingle(const Options& o, Preparation& p, RunSetup setup) {
     }
   }
   messages.release();
+  if (p.profile) {
+    p.profile->write(profile);  // also of a run the simulator stopped: it tells where it went
+  }
   if (end.stopped) {
     throw device::Failure(end.stopped->message, end.stopped->status);
   }

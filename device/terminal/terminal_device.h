@@ -2,13 +2,15 @@
 // scaled to fit and redrawn when the terminal is resized; in the rows the environment says
 // changed, only the cells that changed are rewritten; the pen from the terminal's mouse
 // reports, keys from the keyboard (see input_parser.h), and a status line with the keys the
-// device itself takes. It draws on the terminal's alternate
-// screen, and gives the terminal back as it found it when it is destroyed.
+// device itself takes. F2 draws the bounds of the active form's objects over the picture, in
+// colour (bounds_cells.h). It draws on the terminal's alternate screen, and gives the terminal
+// back as it found it when it is destroyed.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "device/bounds.h"
 #include "device/device.h"
 
 namespace device::terminal {
@@ -16,6 +18,8 @@ namespace device::terminal {
 struct TerminalSettings {
   std::string title;        // the application's name, shown in the status line
   std::string pictureStem;  // pictures are STEM-1.png, STEM-2.png, ...
+  BoundsSource bounds = {};  // what F2 draws over the picture; none: F2 does nothing
+  bool showBounds = false;   // the bounds are drawn from the start
 };
 
 // Why the terminal device cannot run on the descriptors (not a terminal, TERM unset or dumb),
