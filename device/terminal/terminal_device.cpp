@@ -172,6 +172,7 @@ void TerminalDevice::State::measure(int& c, int& r) const {
 
 // The picture changed in the rows the environment says: their cells are drawn again.
 void TerminalDevice::State::show(const DisplayChange& change) {
+  const bool moved = boundsMoved();
   if (change.kind != DisplayChange::Kind::None) {
     DisplayImage now = display ? display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
     const bool sameSize = now.width == picture.width && now.height == picture.height;
@@ -181,11 +182,11 @@ void TerminalDevice::State::show(const DisplayChange& change) {
       return;
     }
     if (layout) {
-      const RowSpan cells = boundsMoved() ? RowSpan{0, layout->rows()}
-                                          : layout->cellRowsOf(change.first, change.end);
+      const RowSpan cells =
+          moved ? RowSpan{0, layout->rows()} : layout->cellRowsOf(change.first, change.end);
       drawCells(cells.first, cells.end);
     }
-  } else if (layout && boundsMoved()) {
+  } else if (layout && moved) {
     drawCells(0, layout->rows());
   }
   drawStatus();
