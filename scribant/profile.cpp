@@ -212,12 +212,14 @@ void Profile::handedOut(const Environment& env, const EVENTTYPE& event) {
   ++handler.events;
   chainType_ = event.eType;
   handler_ = key;
+  chainWaited_ = {};
+  handlerWaited_ = {};
   chainBegun_ = Clock::now();
 }
 
 void Profile::endHandlers(Clock::time_point now) {
   if (handler_) {
-    handlers_[*handler_].time += now - chainBegun_;
+    handlers_[*handler_].time += now - chainBegun_ - handlerWaited_;
     handler_.reset();
   }
 }
@@ -225,7 +227,7 @@ void Profile::endHandlers(Clock::time_point now) {
 void Profile::endChain(Clock::time_point now) {
   endHandlers(now);
   if (chainType_) {
-    events_[*chainType_].time += now - chainBegun_;
+    events_[*chainType_].time += now - chainBegun_ - chainWaited_;
     chainType_.reset();
   }
 }
@@ -286,7 +288,7 @@ std::string Profile::table() const {
   }
   return aligned(s) + "\n" + aligned(e) + "\n" + aligned(h) + "\nwaiting for input: " +
          std::to_string(waits_) + (waits_ == 1 ? " wait, " : " waits, ") +
-         milliseconds(waitTime_) + " ms (not in EVTGETEVENT's time)\n";
+         milliseconds(waitTime_) + " ms, in none of the times above\n";
 }
 
 std::string Profile::json() const {

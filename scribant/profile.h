@@ -16,8 +16,9 @@
 // concerns no form reaches the application's handler.
 //
 // Times are wall time on the host (steady_clock); the counts depend on the input alone, so two
-// runs of one script give the same counts. The time EVTGETEVENT spends waiting for the device's
-// input is not the environment's: it is kept apart.
+// runs of one script give the same counts. The time spent waiting for the device's input (in
+// EVTGETEVENT, in a notice that waits for its answer) is neither the environment's nor the
+// program's: it is kept apart, out of every other time.
 //
 // The environment holds a profile only when one is asked for: without one, a service call does
 // nothing for it.
@@ -72,9 +73,12 @@ class Profile {
            bool refused);
   // A call of a number that is no service.
   void unknown(WORD number);
-  // The time a call spent waiting for the device's input, taken out of the call's.
+  // The time a call spent waiting for the device's input (EVTGETEVENT's, a notice's), taken out
+  // of the call's, and of the chain's and the handlers' that it is a part of.
   void waited(Clock::duration time) {
     waited_ += time;
+    chainWaited_ += time;
+    handlerWaited_ += time;
     waitTime_ += time;
     ++waits_;
   }
@@ -111,6 +115,8 @@ class Profile {
   std::map<SWORD, EventRow> events_;
   std::map<HandlerKey, HandlerRow> handlers_;
   Clock::duration waited_{};  // by the call under way
+  Clock::duration chainWaited_{};    // ... by the event's chain
+  Clock::duration handlerWaited_{};  // ... by the program's handlers of the event
   Clock::duration waitTime_{};
   std::uint64_t waits_ = 0;
   // The event being handled: its type, its handlers' key, and when its chain began.
