@@ -71,6 +71,7 @@ TEST(OptionTable, EveryRowParses) {
       {"--drive", "D=."},       {"--strict", ""},         {"--no-scribant", ""},
       {"--help", ""},           {"--version", ""},        {"--scale", "2"},
       {"--look", "classic"},    {"--watchdog", "0.5"},    {"--summary", "json"},
+      {"--profile", "p.json"},  {"--bounds", ""},
   };
   // What an option that is for one way of running needs beside it.
   const std::map<std::string, std::vector<std::string>> with = {{"--summary", {"--horde", "1..2"}}};
@@ -117,6 +118,12 @@ TEST(OptionParser, RefusesWhatTheTablesDoNotAllow) {
        "--watchdog 1.5s: give the seconds as a number, as in --watchdog 10 or --watchdog 0.5 "
        "(0: none)"},
       {{"--watchdog", "90000"}, "--watchdog 90000: at most a day (86400 seconds)"},
+      {{"--horde", "1..2", "--profile", "p.txt"},
+       "--horde runs many seeds and writes the script of a failure; --profile is for one run "
+       "(give it with the --script the horde writes)"},
+      {{"--gremlins", "5", "--bounds"}, "--gremlins is the device and its input: give no --bounds with it"},
+      {{"--no-scribant", "--bounds"},
+       "--no-scribant boots with no environment to take input; --bounds would do nothing"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(simulator::parseOptions(c.args).error, c.error) << c.args[0];
