@@ -351,8 +351,7 @@ void Environment::dispatch(machine::Machine& m) {
   const gate::ServiceSignature& signature = gate::kServiceTable[index];
   misuseGuide_.calling(index);
   // One test for everything a call may need beyond the service itself.
-  if (trace_.recording() || faults_.armed(index) || signature.scanning || profile_ != nullptr)
-      [[unlikely]] {
+  if (trace_.watched() || faults_.armed(index) || signature.scanning) [[unlikely]] {
     dispatchWatched(m, signature);
     return;
   }

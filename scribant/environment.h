@@ -102,7 +102,10 @@ class Environment {
   Trace& trace() { return trace_; }
   // The profile the calls and events are counted in (profile.h); none by default, and then a
   // call does nothing for it. The caller keeps it.
-  void setProfile(Profile* profile) { profile_ = profile; }
+  void setProfile(Profile* profile) {
+    profile_ = profile;
+    trace_.setProfiled(profile != nullptr);
+  }
   Profile* profile() const { return profile_; }
   FaultPlan& faults() { return faults_; }
   EventQueue& queue() { return queue_; }
