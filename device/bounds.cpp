@@ -94,6 +94,34 @@ void label(const ArgbCanvas& c, int x, int y, int end, const std::string& text,
 
 }  // namespace
 
+ShownBounds::ShownBounds(BoundsSource source, bool on)
+    : source_(std::move(source)), on_(on && source_) {
+  if (on_) {
+    bounds_ = source_();
+  }
+}
+
+bool ShownBounds::toggle() {
+  if (!source_) {
+    return false;
+  }
+  on_ = !on_;
+  bounds_ = on_ ? source_() : Bounds{};
+  return true;
+}
+
+bool ShownBounds::moved() {
+  if (!on_) {
+    return false;
+  }
+  Bounds now = source_();
+  if (now == bounds_) {
+    return false;
+  }
+  bounds_ = std::move(now);
+  return true;
+}
+
 const BoundsStyle& boundsStyle(BoundsObject::Kind kind) {
   return kStyles[static_cast<std::size_t>(kind)];
 }

@@ -38,6 +38,28 @@ struct Bounds {
 // Gives the bounds of the form shown at the moment it is called.
 using BoundsSource = std::function<Bounds()>;
 
+// What a device shows of the bounds: whether they are shown now (F2 turns them on and off), and
+// the bounds it shows, read from the source when they are turned on and whenever the device
+// asks whether they moved.
+class ShownBounds {
+ public:
+  ShownBounds() = default;
+  // on: shown from the start (when there is a source at all).
+  ShownBounds(BoundsSource source, bool on);
+
+  bool on() const { return on_; }
+  const Bounds& bounds() const { return bounds_; }
+  // Turns them on (read afresh) or off; false, changing nothing, when there is no source.
+  bool toggle();
+  // While they are shown, reads them again: whether they differ from those shown until now.
+  bool moved();
+
+ private:
+  BoundsSource source_;
+  bool on_ = false;
+  Bounds bounds_;
+};
+
 // How a kind is drawn: its colour (ARGB), its dash (pixels of line, then of gap; a gap of 0 is
 // a solid line) and a terminal's colour for it (an SGR foreground code).
 struct BoundsStyle {

@@ -63,25 +63,17 @@ device::Bounds boundsView(const scribant::Environment& env) {
   if (env.notice()) {
     return bounds;
   }
-  const scribant::Window* w = env.window(env.activeWindow());
-  if (w == nullptr || w->form == 0 || w->record.isNull()) {
+  const std::optional<ShownForm> shown = shownForm(env);
+  if (!shown) {
     return bounds;
   }
-  const scribant::WindowRecord window = w->record.get();
-  if (window.form.isNull()) {
-    return bounds;
-  }
-  const FORMTYPE form = window.form.get();
-  if (form.formVisible == 0) {
-    return bounds;
-  }
-  const std::optional<scribant::Environment::FoundForm> found = env.findForm(w->form);
-  const scribant::rsc::Form* source =
-      found ? &found->file->forms[found->index] : nullptr;
-  bounds.form = source != nullptr && !source->symbol.empty() ? source->symbol : hexId(w->form);
-  const scribant::LoadedForm* loaded = env.form(w->form);
+  const FORMTYPE& form = shown->form;
+  const std::optional<scribant::Environment::FoundForm> found = env.findForm(shown->id);
+  const scribant::rsc::Form* source = found ? &found->file->forms[found->index] : nullptr;
+  bounds.form = source != nullptr && !source->symbol.empty() ? source->symbol : hexId(shown->id);
+  const scribant::LoadedForm* loaded = env.form(shown->id);
   const WORD focus = loaded != nullptr ? loaded->focus : 0;
-  Collector c(env, window.bounds, bounds);
+  Collector c(env, shown->window, bounds);
   if (!form.control.isNull()) {
     for (WORD i = 0; i < std::min(form.numControls, kMaxObjects); ++i) {
       const ctlStruct ctl = (form.control + i).get().theControl;

@@ -38,6 +38,22 @@ Box boxOf(const RECTANGLETYPE& r, const RECTANGLETYPE& window) {
              r.extent.y};
 }
 
+std::optional<ShownForm> shownForm(const scribant::Environment& env) {
+  const scribant::Window* w = env.window(env.activeWindow());
+  if (w == nullptr || w->form == 0 || w->record.isNull()) {
+    return std::nullopt;
+  }
+  const scribant::WindowRecord window = w->record.get();
+  if (window.form.isNull()) {
+    return std::nullopt;
+  }
+  const FORMTYPE form = window.form.get();
+  if (form.formVisible == 0) {
+    return std::nullopt;
+  }
+  return ShownForm{w->form, window.bounds, form};
+}
+
 FORMID activeForm(const scribant::Environment& env) {
   const scribant::Window* w = env.window(env.activeWindow());
   return w == nullptr ? 0 : w->form;
@@ -64,23 +80,17 @@ device::GremlinView gremlinView(const scribant::Environment& env) {
     }
     return view;
   }
-  const scribant::Window* w = env.window(env.activeWindow());
-  if (w == nullptr || w->form == 0 || w->record.isNull()) {
+  const std::optional<ShownForm> shown = shownForm(env);
+  if (!shown) {
     return view;
   }
-  const scribant::WindowRecord window = w->record.get();
-  if (window.form.isNull()) {
-    return view;
-  }
-  const FORMTYPE form = window.form.get();
-  if (form.formVisible == 0) {
-    return view;
-  }
+  const FORMTYPE& form = shown->form;
+  const RECTANGLETYPE& window = shown->window;
   if (!form.control.isNull()) {
     for (WORD i = 0; i < std::min(form.numControls, kMaxObjects); ++i) {
       const ctlStruct c = (form.control + i).get().theControl;
       if (c.enabled != 0 && c.visible != 0) {
-        add(boxOf(c.rect, window.bounds), Kind::Control);
+        add(boxOf(c.rect, window), Kind::Control);
       }
     }
   }
@@ -88,7 +98,7 @@ device::GremlinView gremlinView(const scribant::Environment& env) {
     for (WORD i = 0; i < std::min(form.numFields, kMaxObjects); ++i) {
       const FIELDTYPE f = (form.field + i).get().theField;
       if ((f.kind & kFieldDisabled) == 0) {
-        add(boxOf(f.rect, window.bounds), Kind::Field);
+        add(boxOf(f.rect, window), Kind::Field);
       }
     }
   }
@@ -96,7 +106,7 @@ device::GremlinView gremlinView(const scribant::Environment& env) {
     for (WORD i = 0; i < std::min(form.numLists, kMaxObjects); ++i) {
       const LISTTYPE l = (form.list + i).get().theList;
       if (l.visible != 0) {
-        add(boxOf(l.rect, window.bounds), Kind::List);
+        add(boxOf(l.rect, window), Kind::List);
       }
     }
   }

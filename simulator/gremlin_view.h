@@ -4,6 +4,8 @@
 // object arrays), and placed on the picture the device shows.
 #pragma once
 
+#include <optional>
+
 #include "device/gremlins.h"
 #include "scribant/environment.h"
 
@@ -22,6 +24,16 @@ PictureBox pictureBox(const scribant::Environment& env, const scribant::Box& box
 scribant::Box boxOf(const RECTANGLETYPE& rect, const RECTANGLETYPE& window);
 
 device::GremlinView gremlinView(const scribant::Environment& env);
+
+// The form shown in the active window, as its records have it: the window's bounds on the
+// display and the form record.
+struct ShownForm {
+  FORMID id = 0;
+  RECTANGLETYPE window{};
+  FORMTYPE form{};
+};
+// None when no form is active, or its records are missing, or it is not visible.
+std::optional<ShownForm> shownForm(const scribant::Environment& env);
 
 // The form of the active window, or 0 when none is active.
 FORMID activeForm(const scribant::Environment& env);

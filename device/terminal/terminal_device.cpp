@@ -124,8 +124,7 @@ struct TerminalDevice::State {
   int rows = 0;
   std::optional<Layout> layout;
   std::vector<std::uint32_t> shown;  // the looks of the cells on the screen (cellLook)
-  bool boundsShown = false;
-  Bounds bounds;  // as last drawn, while they are shown
+  ShownBounds bounds;
   std::string statusShown;
   std::string message;
   PictureFiles pictures{"picture"};
@@ -137,7 +136,6 @@ struct TerminalDevice::State {
   void layOut(int columns, int rows);
   void drawCells(int firstRow, int endRow);
   void drawTooSmall();
-  bool boundsMoved();
   void toggleBounds();
   void drawStatus();
   void placeCursor();
@@ -172,7 +170,7 @@ void TerminalDevice::State::measure(int& c, int& r) const {
 
 // The picture changed in the rows the environment says: their cells are drawn again.
 void TerminalDevice::State::show(const DisplayChange& change) {
-  const bool moved = boundsMoved();
+  const bool moved = bounds.moved();
   if (change.kind != DisplayChange::Kind::None) {
     DisplayImage now = display ? display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
     const bool sameSize = now.width == picture.width && now.height == picture.height;
@@ -243,7 +241,7 @@ void TerminalDevice::State::drawCells(int firstRow, int endRow) {
   }
   const std::vector<std::uint8_t> cells = brailleCells(picture, *layout, firstRow, endRow);
   const std::vector<BoundsCell> over =
-      boundsShown ? boundsCells(bounds, *layout) : std::vector<BoundsCell>();
+      bounds.on() ? boundsCells(bounds.bounds(), *layout) : std::vector<BoundsCell>();
   std::string text;
   for (int row = firstRow; row < endRow; ++row) {
     const std::uint8_t* dots = cells.data() + static_cast<std::size_t>(row - firstRow) * width;
@@ -279,26 +277,9 @@ void TerminalDevice::State::drawCells(int firstRow, int endRow) {
   emit(text);
 }
 
-// Whether the bounds shown are no longer those of the form (they are read again).
-bool TerminalDevice::State::boundsMoved() {
-  if (!boundsShown) {
-    return false;
-  }
-  Bounds now = settings.bounds();
-  if (now == bounds) {
-    return false;
-  }
-  bounds = std::move(now);
-  return true;
-}
-
 void TerminalDevice::State::toggleBounds() {
-  if (!settings.bounds) {
+  if (!bounds.toggle()) {
     return;
-  }
-  boundsShown = !boundsShown;
-  if (boundsShown) {
-    bounds = settings.bounds();
   }
   if (layout) {
     drawCells(0, layout->rows());
@@ -464,10 +445,7 @@ TerminalDevice::TerminalDevice(DisplaySource display, TerminalSettings settings,
   }
   s_->emit(kTakeOver);
   s_->picture = s_->display ? s_->display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
-  s_->boundsShown = s_->settings.showBounds && s_->settings.bounds;
-  if (s_->boundsShown) {
-    s_->bounds = s_->settings.bounds();
-  }
+  s_->bounds = ShownBounds(s_->settings.bounds, s_->settings.showBounds);
   s_->resized();
 }
 

@@ -136,8 +136,7 @@ struct WindowDevice::State {
   SDL_Window* window = nullptr;
   SDL_Surface* canvas = nullptr;  // the picture at the scale, ARGB
   DisplayImage picture;
-  bool boundsShown = false;
-  Bounds bounds;  // as last drawn, while they are shown
+  ShownBounds bounds;
 
   InputLoop input;
   PictureFiles pictures{"picture"};
@@ -152,7 +151,6 @@ struct WindowDevice::State {
   void paint(int firstRow, int endRow);
   void repaint();
   void overlay();
-  bool boundsMoved();
   void toggleBounds();
   void present(int firstRow, int endRow);
   void presentAll() { present(0, picture.height); }
@@ -223,7 +221,7 @@ void WindowDevice::State::repaint() {
 }
 
 void WindowDevice::State::overlay() {
-  if (boundsShown) {
+  if (bounds.on()) {
     const auto pitch = static_cast<std::size_t>(canvas->pitch) / sizeof(std::uint32_t);
     drawBounds(ArgbCanvas{{static_cast<std::uint32_t*>(canvas->pixels),
                            pitch * static_cast<std::size_t>(canvas->h)},
@@ -231,30 +229,13 @@ void WindowDevice::State::overlay() {
                           canvas->h,
                           static_cast<int>(pitch),
                           scale},
-               bounds, colours.paper);
+               bounds.bounds(), colours.paper);
   }
-}
-
-// Whether the bounds shown are no longer those of the form (they are read again).
-bool WindowDevice::State::boundsMoved() {
-  if (!boundsShown) {
-    return false;
-  }
-  Bounds now = settings.bounds();
-  if (now == bounds) {
-    return false;
-  }
-  bounds = std::move(now);
-  return true;
 }
 
 void WindowDevice::State::toggleBounds() {
-  if (!settings.bounds) {
+  if (!bounds.toggle()) {
     return;
-  }
-  boundsShown = !boundsShown;
-  if (boundsShown) {
-    bounds = settings.bounds();
   }
   repaint();
   presentAll();
@@ -426,10 +407,7 @@ WindowDevice::WindowDevice(DisplaySource display, WindowSettings settings) {
   s.settings = std::move(settings);
   s.colours = coloursOf(s.settings.look);
   s.picture = s.display ? s.display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
-  s.boundsShown = s.settings.showBounds && s.settings.bounds;
-  if (s.boundsShown) {
-    s.bounds = s.settings.bounds();
-  }
+  s.bounds = ShownBounds(s.settings.bounds, s.settings.showBounds);
   s.scale = s.chooseScale();
   s.window =
       sdl.CreateWindow(s.settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -462,14 +440,14 @@ void WindowDevice::displayChanged(DisplayChanges& changes) {
     return;
   }
   if (change.kind == DisplayChange::Kind::None) {
-    if (s.boundsMoved()) {
+    if (s.bounds.moved()) {
       s.repaint();
       s.presentAll();
     }
     return;
   }
   DisplayImage now = s.display();
-  const bool moved = s.boundsMoved();
+  const bool moved = s.bounds.moved();
   if (now.width != s.picture.width || now.height != s.picture.height) {
     s.turn(std::move(now));
     return;
@@ -507,8 +485,5 @@ int WindowDevice::scale() const {
   return s_->scale;
 }
 
-bool WindowDevice::boundsShown() const {
-  return s_->boundsShown;
-}
 
 }  // namespace device::window

@@ -59,8 +59,6 @@ class WindowDevice final : public Device {
 
   // The scale in use.
   int scale() const;
-  // Whether the bounds are drawn now.
-  bool boundsShown() const;
 
  private:
   struct State;

@@ -3,7 +3,6 @@
 // --bounds from the start, hidden and shown again with F2, never in the display memory (F12's
 // pictures are the golden ones), and a tap while they are shown still reaches the application.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 
@@ -11,67 +10,15 @@
 #include "device/png.h"
 #include "device/terminal/layout.h"
 #include "harness.h"
+#include "pictures.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace interactive;
 
-std::string golden(const std::string& name) {
-  return (fs::path(E2E_DIR) / "golden" / name).string();
-}
-
-// An RGB picture of a window, as x_shot writes it: 0xRRGGBB a pixel.
-struct Shot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)];
-  }
-};
-
-Shot shoot(const XServer& x, const std::string& window, const fs::path& file) {
-  Shot shot;
-  if (runCommand({X_SHOT, window, file.string()}, x.env(), file.parent_path()).status != 0) {
-    return shot;
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
-    return shot;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
-    return shot;
-  }
-  shot.width = static_cast<int>(image.width);
-  shot.height = static_cast<int>(image.height);
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    shot.pixels.push_back(static_cast<std::uint32_t>(rgb[i]) << 16 |
-                          static_cast<std::uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2]);
-  }
-  return shot;
-}
-
 std::uint32_t rgbOf(device::BoundsObject::Kind kind) {
   return device::boundsStyle(kind).colour & 0xFFFFFFU;
-}
-
-// Waits until the run says it wrote its Nth picture (F12), and gives the picture's file.
-std::string nthPicture(const Child& latchet, const fs::path& dir, int n) {
-  const std::string file = (dir / ("latchet-" + std::to_string(n) + ".png")).string();
-  const std::string said = "latchet: picture written to " + file + "\n";
-  waitFor([&] { return latchet.err().find(said) != std::string::npos; });
-  return file;
-}
-
-void expectSamePicture(const std::string& actual, const std::string& expected) {
-  ASSERT_TRUE(fs::exists(actual)) << actual;
-  EXPECT_EQ(device::compare(device::readPng(actual), device::readPng(expected)).differing, 0U)
-      << actual << " differs from " << expected;
 }
 
 TEST(Bounds, TheWindowDrawsThemOverTheDisplayAndF2HidesAndShowsThem) {
@@ -97,7 +44,7 @@ TEST(Bounds, TheWindowDrawsThemOverTheDisplayAndF2HidesAndShowsThem) {
   };
   // The lock button (220,160 200x80) in the controls' colour, its edges; the padlock's canvas
   // (296,92 48x48) in the canvases' dashes; inside them, the display as it is.
-  Shot shot = shoot(x, window, dir / "bounds.png");
+  Screenshot shot = shoot(x, window, dir / "bounds.png");
   ASSERT_EQ(shot.width, 640);
   const std::uint32_t control = rgbOf(device::BoundsObject::Kind::Control);
   for (int y = 176; y < 240; ++y) {  // below its label
