@@ -65,27 +65,28 @@ void outline(const ArgbCanvas& c, int x0, int y0, int x1, int y1, int thickness,
   }
 }
 
-// The label's characters in the font, on a plate of paper, from (x, y), as many whole
-// characters as fit before `end` (the box's right edge).
-void label(const ArgbCanvas& c, int x, int y, int end, const std::string& text,
+// The label's characters in the font, on a plate of paper, from (x, y): as many whole
+// characters as fit before endX, and the rows of them above endY (the inside of the outline).
+void label(const ArgbCanvas& c, int x, int y, int endX, int endY, const std::string& text,
            std::uint32_t colour, std::uint32_t paper) {
   const scribant::gfx::Font& font = scribant::gfx::font(scribant::gfx::FontId::Standard);
-  const int fit = std::max(0, (end - x - 2) / font.width);
+  const int fit = std::max(0, (endX - x - 2) / font.width);
   const int count = std::min(static_cast<int>(text.size()), fit);
-  if (count == 0) {
+  const int rows = std::min(font.height, endY - y);
+  if (count == 0 || rows <= 0) {
     return;
   }
-  for (int py = 0; py < font.height + 2; ++py) {
+  for (int py = 0; py < rows; ++py) {
     for (int px = 0; px < count * font.width + 2; ++px) {
       put(c, x + px, y + py, paper);
     }
   }
   for (int i = 0; i < count; ++i) {
     const auto ch = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
-    for (int gy = 0; gy < font.height; ++gy) {
+    for (int gy = 0; gy < rows; ++gy) {
       for (int gx = 0; gx < font.width; ++gx) {
         if (font.bit(ch, gx, gy)) {
-          put(c, x + 1 + i * font.width + gx, y + 1 + gy, colour);
+          put(c, x + 1 + i * font.width + gx, y + gy, colour);
         }
       }
     }
@@ -139,17 +140,17 @@ std::string boundsLabel(const BoundsObject& object) {
 
 void drawBounds(const ArgbCanvas& canvas, const Bounds& bounds, std::uint32_t paper) {
   const int s = std::max(1, canvas.scale);
+  const auto thickness = [](const BoundsObject& o) { return o.currentField || o.focus ? 3 : 1; };
   for (const BoundsObject& o : bounds.objects) {
-    const BoundsStyle& style = boundsStyle(o.kind);
-    const int x0 = o.x * s, y0 = o.y * s;
-    const int x1 = (o.x + o.width) * s, y1 = (o.y + o.height) * s;
-    outline(canvas, x0, y0, x1, y1, o.currentField || o.focus ? 3 : 1, style);
+    outline(canvas, o.x * s, o.y * s, (o.x + o.width) * s, (o.y + o.height) * s, thickness(o),
+            boundsStyle(o.kind));
   }
-  // The labels after every outline, so that no outline runs through a label.
+  // The labels after every outline, so that no outline runs through a label; each inside its
+  // own outline, at its top-left corner.
   for (const BoundsObject& o : bounds.objects) {
-    const int x0 = o.x * s, y0 = o.y * s;
-    label(canvas, x0 + 2, y0 + 2, (o.x + o.width) * s, boundsLabel(o), boundsStyle(o.kind).colour,
-          paper);
+    const int t = thickness(o);
+    label(canvas, o.x * s + t, o.y * s + t, (o.x + o.width) * s - t, (o.y + o.height) * s - t,
+          boundsLabel(o), boundsStyle(o.kind).colour, paper);
   }
 }
 

@@ -86,8 +86,9 @@ struct ArgbCanvas {
 };
 
 // Draws the bounds over the canvas: each object's outline one screen pixel inside its box, in
-// its kind's colour and dash (the current field and the focus twice as thick), and its label in
-// the kind's colour on a plate of the paper colour at the box's top-left corner, inside the box.
+// its kind's colour and dash (the current field and the focus three pixels thick), and its label
+// in the kind's colour on a plate of the paper colour at the box's top-left corner, inside the
+// outline (cut where the box ends).
 // Only the canvas is drawn on.
 void drawBounds(const ArgbCanvas& canvas, const Bounds& bounds, std::uint32_t paper);
 
