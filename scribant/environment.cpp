@@ -375,7 +375,7 @@ void Environment::dispatchWatched(machine::Machine& m, const gate::ServiceSignat
   } else {
     trace_.skip();
   }
-  ServiceCall call(m, signature, entry);
+  ServiceCall call(m, signature, entry, ServiceCall::Watched{});
   const std::uint32_t nth = ++calls_[index];
   m.regs().ax = 0;
   m.regs().dx = 0;
