@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/bounds.h"
 #include "device/device.h"
 #include "device/display.h"
 #include "device/gremlins.h"
@@ -64,6 +65,7 @@ struct DeviceContext {
   GremlinViewSource gremlinView = {};  // what the gremlins see of the panel
   // For a device a person works: what it does now and then while it waits (--watch).
   IdleCheck idle = {};
+  BoundsSource bounds = {};            // the active form's objects, for a device to draw
 };
 
 struct DeviceEntry {

@@ -6,6 +6,7 @@
 
 #include "gate/protocol.h"
 #include "scribant/errors.h"
+#include "scribant/profile.h"
 #include "scribant/rsc/model.h"
 #include "scribant/service_call.h"
 #include "scribant/services/services.h"
@@ -274,7 +275,13 @@ std::optional<device::Input> Environment::nextInput(ServiceCall* call) {
       ~Waiting() { call = nullptr; }
     } waiting{waiting_};
     waiting_ = call;
-    input = device_->next();
+    if (profile_ != nullptr) [[unlikely]] {
+      const Profile::Clock::time_point asked = Profile::Clock::now();
+      input = device_->next();
+      profile_->waited(Profile::Clock::now() - asked);
+    } else {
+      input = device_->next();
+    }
   }
   if (!input || input->kind == device::Input::Kind::Key) {
     return input;
@@ -327,6 +334,9 @@ void Environment::unknownService(machine::Machine& m, WORD number) {
     trace_.begin(std::move(entry));
     trace_.end();
   }
+  if (profile_ != nullptr) {
+    profile_->unknown(number);
+  }
   m.regs().ax = 0;
   m.regs().dx = 0;
   m.returnFar(0);
@@ -341,7 +351,7 @@ void Environment::dispatch(machine::Machine& m) {
   const gate::ServiceSignature& signature = gate::kServiceTable[index];
   misuseGuide_.calling(index);
   // One test for everything a call may need beyond the service itself.
-  if (trace_.recording() || faults_.armed(index) || signature.scanning) [[unlikely]] {
+  if (trace_.watched() || faults_.armed(index) || signature.scanning) [[unlikely]] {
     dispatchWatched(m, signature);
     return;
   }
@@ -365,11 +375,15 @@ void Environment::dispatchWatched(machine::Machine& m, const gate::ServiceSignat
   } else {
     trace_.skip();
   }
-  ServiceCall call(m, signature, entry);
+  ServiceCall call(m, signature, entry, ServiceCall::Watched{});
   const std::uint32_t nth = ++calls_[index];
   m.regs().ax = 0;
   m.regs().dx = 0;
+  const Profile::Clock::time_point begun =
+      profile_ != nullptr ? profile_->begin(index) : Profile::Clock::time_point{};
+  bool refused = false;
   if (signature.scanning && m.regs().cx != 3) {
+    refused = true;
     call.returnWord(errors::kCallingLevel);
     call.note([&] { return "refused: calling level " + std::to_string(m.regs().cx) + ", not 3"; });
   } else if (const auto code = faults_.armed(index) ? faults_.failure(index, nth) : std::nullopt) {
@@ -377,6 +391,9 @@ void Environment::dispatchWatched(machine::Machine& m, const gate::ServiceSignat
     call.note("failed by fault injection");
   } else {
     services::kHandlers[index](*this, call);
+  }
+  if (profile_ != nullptr) {
+    profile_->end(*this, call, begun, refused);
   }
   if (entry != nullptr) {
     nameIds(*this, call, *entry);

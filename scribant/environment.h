@@ -32,6 +32,7 @@ struct ResourceFile;
 struct CanvasResource;
 }  // namespace rsc
 class ServiceCall;
+class Profile;
 
 struct Options {
   // The vector to install at; by default the first free one from 60h to 67h.
@@ -99,6 +100,13 @@ class Environment {
   std::uint8_t vector() const { return vector_; }
   machine::FarAddr entryPoint() const;
   Trace& trace() { return trace_; }
+  // The profile the calls and events are counted in (profile.h); none by default, and then a
+  // call does nothing for it. The caller keeps it.
+  void setProfile(Profile* profile) {
+    profile_ = profile;
+    trace_.setProfiled(profile != nullptr);
+  }
+  Profile* profile() const { return profile_; }
   FaultPlan& faults() { return faults_; }
   EventQueue& queue() { return queue_; }
   ResidentHeap& heap() { return heap_; }
@@ -236,6 +244,7 @@ class Environment {
   // environment, or the program through a far pointer), the rows that differ from it changed.
   device::ChangeFinder shown_;
   ServiceCall* waiting_ = nullptr;  // the call that waits for the device's input, meanwhile
+  Profile* profile_ = nullptr;
   bool initialised_ = false;
   bool keyboardUi_ = true;
   WORD activeWindow_ = kDisplayWindow;

@@ -50,6 +50,7 @@ void ServiceCall::writeError(WORD code) {
     return;
   }
   const ERRORPTR error = pointer<WORD>(static_cast<std::size_t>(signature_.errorIndex));
+  errorWritten_ = code;
   if (entry_ != nullptr) {
     entry_->error = code;
   }

@@ -29,6 +29,14 @@ class ServiceCall {
       describeArguments();
     }
   }
+  // A call that is watched (traced, profiled, failed by a fault): errorWritten() says what it
+  // wrote into its error word. A call that nobody watches does not keep even that.
+  struct Watched {};
+  ServiceCall(machine::Machine& m, const gate::ServiceSignature& signature, TraceEntry* entry,
+              Watched)
+      : ServiceCall(m, signature, entry) {
+    errorWritten_ = 0;
+  }
 
   machine::Machine& machine() const { return machine_; }
   const gate::ServiceSignature& signature() const { return signature_; }
@@ -81,6 +89,8 @@ class ServiceCall {
   // Writes the error word, when the service has one and its pointer is not null.
   void writeError(WORD code);
   bool hasErrorWord() const { return signature_.hasErrorWord(); }
+  // Of a watched call: the last code writeError was given (0 when none was, or success).
+  WORD errorWritten() const { return errorWritten_; }
 
   // Notes say in words what the call did, for the trace. A literal costs nothing when the call
   // is not traced; a note whose text costs something to build (a number formatted, a string
@@ -116,6 +126,7 @@ class ServiceCall {
   machine::Machine& machine_;
   const gate::ServiceSignature& signature_;
   TraceEntry* entry_;
+  WORD errorWritten_;  // set by writeError; before that, only by the Watched constructor
 };
 
 }  // namespace scribant

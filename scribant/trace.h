@@ -36,6 +36,13 @@ class Trace {
  public:
   // Whether calls are recorded now: entries are kept, or a sink takes the lines.
   bool recording() const { return recording_; }
+  // Whether a call must be watched beyond its service: it is recorded, or a profile counts it
+  // (one flag, so that a call nobody watches tests one thing for both).
+  bool watched() const { return watched_; }
+  void setProfiled(bool on) {
+    profiled_ = on;
+    watched_ = recording_ || profiled_;
+  }
 
   // The entry of a new call, numbered in call order.
   TraceEntry& begin(TraceEntry entry);
@@ -59,12 +66,14 @@ class Trace {
   void setSink(std::function<void(const std::string&)> sink) {
     sink_ = std::move(sink);
     recording_ = keep_ || sink_ != nullptr;
+    watched_ = recording_ || profiled_;
   }
   // Whether finished entries are kept for entries() (on by default; a long run that only
   // writes its trace to a sink turns it off).
   void setKeep(bool keep) {
     keep_ = keep;
     recording_ = keep_ || sink_ != nullptr;
+    watched_ = recording_ || profiled_;
   }
 
  private:
@@ -73,6 +82,8 @@ class Trace {
   std::function<void(const std::string&)> sink_;
   bool keep_ = true;
   bool recording_ = true;
+  bool profiled_ = false;
+  bool watched_ = true;
 };
 
 }  // namespace scribant

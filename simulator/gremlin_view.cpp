@@ -14,19 +14,18 @@ constexpr WORD kMaxObjects = 256;
 using scribant::Box;
 using scribant::Point;
 
-// A box on the display (where the environment compares the program's pen points) as a box of
-// the picture the device shows: the device's point p reaches the program as
-// turned(overlay, unturned(display, p)), so the way back is turned(display, unturned(overlay, q)).
-device::GremlinTarget onPicture(const scribant::Environment& env, const Box& box,
-                                device::GremlinTarget::Kind kind) {
+}  // namespace
+
+// The device's point p reaches the program as turned(overlay, unturned(display, p)), so the way
+// back is turned(display, unturned(overlay, q)).
+PictureBox pictureBox(const scribant::Environment& env, const Box& box) {
   const auto back = [&env](Point q) {
     return scribant::turned(env.displayOrientation(),
                             scribant::unturned(env.overlayOrientation(), q));
   };
   const Point a = back({box.x, box.y});
   const Point b = back({box.x + box.width - 1, box.y + box.height - 1});
-  device::GremlinTarget t;
-  t.kind = kind;
+  PictureBox t;
   t.x = std::min(a.x, b.x);
   t.y = std::min(a.y, b.y);
   t.width = std::max(a.x, b.x) - t.x + 1;
@@ -39,7 +38,21 @@ Box boxOf(const RECTANGLETYPE& r, const RECTANGLETYPE& window) {
              r.extent.y};
 }
 
-}  // namespace
+std::optional<ShownForm> shownForm(const scribant::Environment& env) {
+  const scribant::Window* w = env.window(env.activeWindow());
+  if (w == nullptr || w->form == 0 || w->record.isNull()) {
+    return std::nullopt;
+  }
+  const scribant::WindowRecord window = w->record.get();
+  if (window.form.isNull()) {
+    return std::nullopt;
+  }
+  const FORMTYPE form = window.form.get();
+  if (form.formVisible == 0) {
+    return std::nullopt;
+  }
+  return ShownForm{w->form, window.bounds, form};
+}
 
 FORMID activeForm(const scribant::Environment& env) {
   const scribant::Window* w = env.window(env.activeWindow());
@@ -56,7 +69,8 @@ device::GremlinView gremlinView(const scribant::Environment& env) {
     // Only what the pen can reach on the picture.
     if (box.width > 0 && box.height > 0 && box.x <= device::kMaxPictureCoordinate &&
         box.y <= device::kMaxPictureCoordinate && box.x + box.width > 0 && box.y + box.height > 0) {
-      view.targets.push_back(onPicture(env, box, kind));
+      const PictureBox b = pictureBox(env, box);
+      view.targets.push_back(device::GremlinTarget{kind, b.x, b.y, b.width, b.height});
     }
   };
   if (const auto& notice = env.notice()) {
@@ -66,23 +80,17 @@ device::GremlinView gremlinView(const scribant::Environment& env) {
     }
     return view;
   }
-  const scribant::Window* w = env.window(env.activeWindow());
-  if (w == nullptr || w->form == 0 || w->record.isNull()) {
+  const std::optional<ShownForm> shown = shownForm(env);
+  if (!shown) {
     return view;
   }
-  const scribant::WindowRecord window = w->record.get();
-  if (window.form.isNull()) {
-    return view;
-  }
-  const FORMTYPE form = window.form.get();
-  if (form.formVisible == 0) {
-    return view;
-  }
+  const FORMTYPE& form = shown->form;
+  const RECTANGLETYPE& window = shown->window;
   if (!form.control.isNull()) {
     for (WORD i = 0; i < std::min(form.numControls, kMaxObjects); ++i) {
       const ctlStruct c = (form.control + i).get().theControl;
       if (c.enabled != 0 && c.visible != 0) {
-        add(boxOf(c.rect, window.bounds), Kind::Control);
+        add(boxOf(c.rect, window), Kind::Control);
       }
     }
   }
@@ -90,7 +98,7 @@ device::GremlinView gremlinView(const scribant::Environment& env) {
     for (WORD i = 0; i < std::min(form.numFields, kMaxObjects); ++i) {
       const FIELDTYPE f = (form.field + i).get().theField;
       if ((f.kind & kFieldDisabled) == 0) {
-        add(boxOf(f.rect, window.bounds), Kind::Field);
+        add(boxOf(f.rect, window), Kind::Field);
       }
     }
   }
@@ -98,7 +106,7 @@ device::GremlinView gremlinView(const scribant::Environment& env) {
     for (WORD i = 0; i < std::min(form.numLists, kMaxObjects); ++i) {
       const LISTTYPE l = (form.list + i).get().theList;
       if (l.visible != 0) {
-        add(boxOf(l.rect, window.bounds), Kind::List);
+        add(boxOf(l.rect, window), Kind::List);
       }
     }
   }

@@ -7,6 +7,7 @@
 #include "device/gremlins.h"
 #include "simulator/horde.h"
 #include "simulator/preparation.h"
+#include "simulator/profile_output.h"
 
 namespace simulator {
 
@@ -139,6 +140,20 @@ const OptionRow kOptions[] = {
      .refusedIn = kOneRun, .file = FileUse::Written,
      .store = [](Options& o, const std::string& v) { o.trace = v; return std::string(); },
      .prepare = &prepareTrace},
+    {.name = "--profile", .argument = "FILE",
+     .help = "write at the end of the run, for each service called, its calls,\n"
+             "errors and host time; for each event type, its count and the time of\n"
+             "its handler chain; and the program's handlers with their time: as a\n"
+             "table, or as JSON when FILE ends in .json (\"-\": standard error)",
+     .refusedIn = Mode::Horde | Mode::NoScribant, .file = FileUse::Written,
+     .store = [](Options&, const std::string&) { return std::string(); },
+     .prepare = &prepareProfile},
+    {.name = "--bounds",
+     .help = "in the window and the terminal, draw the outline and symbol of every\n"
+             "object of the active form over the display from the start (F2 shows\n"
+             "and hides them)",
+     .refusedIn = Mode::Horde | Mode::Gremlins | Mode::NoScribant,
+     .store = [](Options&, const std::string&) { return std::string(); }},
     {.name = "--fail", .argument = "SERVICE=CODE[@N]",
      .help = "make SERVICE fail with error CODE on every call, or only on its Nth\n"
              "call; may be given more than once",

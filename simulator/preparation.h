@@ -14,6 +14,7 @@
 #include "device/script.h"
 #include "scribant/faults.h"
 #include "simulator/options.h"
+#include "simulator/profile_output.h"
 #include "simulator/trace_file.h"
 
 namespace simulator {
@@ -22,6 +23,7 @@ struct Preparation {
   std::optional<device::Script> script;         // --script, checked whole
   std::unique_ptr<device::ReplacingFile> snap;  // --snap's file, put in place at the end
   std::unique_ptr<TraceFile> trace;             // --trace's file, open
+  std::unique_ptr<ProfileOutput> profile;       // --profile's file, written at the end
   scribant::FaultPlan faults;                   // every --fail
   // The drive map: each --drive with its directory made absolute, then C: the current
   // directory unless a --drive maps it.

@@ -55,6 +55,7 @@ void Run::boot() {
   if (setup.trace) {
     env_->trace().setSink(setup.trace);
   }
+  env_->setProfile(setup.profile);
 }
 
 Run::~Run() {

@@ -40,6 +40,8 @@ struct RunSetup {
   std::function<void(const std::string&)> misuse;
   // Where the trace's lines go; none when empty.
   std::function<void(const std::string&)> trace;
+  // The profile the environment counts the run in; none when null.
+  scribant::Profile* profile = nullptr;
   // Told before the program creates or writes a file (Dos::setBeforeWrite).
   machine::Dos::BeforeWrite beforeWrite;
   // The watchdog (watchdog.h): how long the program may go without asking for input; 0: none.

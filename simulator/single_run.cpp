@@ -4,6 +4,8 @@
 
 #include "device/png.h"
 #include "scribant/forms/symbols.h"
+#include "scribant/profile.h"
+#include "simulator/bounds_view.h"
 #include "simulator/device_chain.h"
 #include "simulator/file_keeper.h"
 #include "simulator/gremlin_view.h"
@@ -59,7 +61,8 @@ DeviceChain openChain(const Options& o, Preparation& p, Run& run, const std::str
                                       return scribant::symbolLocator(*run.environment())(place);
                                     },
                                 .gremlinView = [&run] { return gremlinView(*run.environment()); },
-                                .idle = std::move(idle)};
+                                .idle = std::move(idle),
+                                .bounds = [&run] { return boundsView(*run.environment()); }};
   DeviceChain chain = openDevices(o, context);
   if (!chain.drawsOnTerminal) {
     for (const std::string& reason : chain.reasons) {
@@ -115,6 +118,10 @@ int runSingle(const Options& o, Preparation& p, RunSetup setup, WatchedResources
                    " (the session starts with the resources the program carries)");
     }
   }
+  scribant::Profile profile;
+  if (p.profile) {
+    setup.profile = &profile;
+  }
   machine::Machine m(machine::Console::Mode::HostStdout);
   Run run(m, setup);
   DeviceChain chain;
@@ -133,6 +140,7 @@ int runSingle(const Options& o, Preparation& p, RunSetup setup, WatchedResources
   } else {
     end = run.play();
   }
+  profile.finish();
   std::exception_ptr unfinished;
   try {
     if (chain.device) {
@@ -149,6 +157,9 @@ int runSingle(const Options& o, Preparation& p, RunSetup setup, WatchedResources
     }
   }
   messages.release();
+  if (p.profile) {
+    p.profile->write(profile);  // also of a run the simulator stopped: it tells where it went
+  }
   if (end.stopped) {
     throw device::Failure(end.stopped->message, end.stopped->status);
   }

@@ -133,6 +133,8 @@ bool InputParser::parseOne() {
       }
       if (buffer_[2] == 'H' || buffer_[2] == 'F') {
         key(buffer_[2] == 'H' ? Key::Home : Key::End);
+      } else if (buffer_[2] == 'Q') {
+        events_.push_back(TerminalEvent::of(TerminalEvent::Kind::Bounds));
       } else if (const auto d = arrow(buffer_[2])) {
         if (buffer_[2] >= 'a') {  // rxvt's Ctrl+arrows
           TerminalEvent e;
@@ -210,10 +212,17 @@ void InputParser::sequence(std::string_view parameters, char final) {
     key(final == 'H' ? Key::Home : Key::End);
     return;
   }
+  if (final == 'Q' && parameters.empty()) {  // F2
+    events_.push_back(TerminalEvent::of(TerminalEvent::Kind::Bounds));
+    return;
+  }
   if (final == '~') {
     switch (numbers(parameters).front()) {
       case 24:
         events_.push_back(TerminalEvent::of(TerminalEvent::Kind::Picture));
+        break;
+      case 12:
+        events_.push_back(TerminalEvent::of(TerminalEvent::Kind::Bounds));
         break;
       case 1:
       case 7:

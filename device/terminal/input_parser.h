@@ -6,7 +6,8 @@
 //   printable characters (UTF-8, Latin-1 only) are the environment's keys;
 //   Ctrl+arrows (CSI 1;5 A..D, or rxvt's SS3 a..d) move the keyboard pen 16 pixels,
 //   Ctrl+Shift+arrows (CSI 1;6 A..D) one pixel; Ctrl+Space (NUL) taps it;
-//   F12 (CSI 24 ~) takes a picture; Ctrl+Q and Ctrl+C quit.
+//   F2 (SS3 Q, CSI Q or CSI 12 ~) shows or hides the bounds of the form's objects; F12 (CSI 24 ~)
+//   takes a picture; Ctrl+Q and Ctrl+C quit.
 // Everything else (other control characters, other escape sequences, other mouse buttons,
 // characters outside Latin-1) is read and passed over.
 #pragma once
@@ -31,6 +32,7 @@ struct TerminalEvent {
     PenMove,       // the keyboard pen moves: direction, fine
     PenTap,        // the keyboard pen taps
     Picture,       // F12
+    Bounds,        // F2
     Quit,
   } kind = Kind::Key;
   Input key;

@@ -81,16 +81,21 @@ Point Layout::pointOf(const Cell& cell) const {
                middle(cell.row - top_, kDotsDown, height_)};
 }
 
-Cell Layout::cellOf(const Point& point) const {
+Point Layout::dotOf(const Point& point) const {
   // The first dot that shows the pixel: the one starting on it, else the one before.
-  const auto dotOf = [this](int pixel) {
+  const auto along = [this](int pixel) {
     int dot = ceilDiv(static_cast<long long>(pixel) * den_, num_);
     if (dotFirst(dot) > pixel) {
       --dot;
     }
     return dot;
   };
-  return Cell{left_ + dotOf(point.x) / kDotsAcross, top_ + dotOf(point.y) / kDotsDown};
+  return Point{along(point.x), along(point.y)};
+}
+
+Cell Layout::cellOf(const Point& point) const {
+  const Point dot = dotOf(point);
+  return Cell{left_ + dot.x / kDotsAcross, top_ + dot.y / kDotsDown};
 }
 
 RowSpan Layout::cellRowsOf(int firstPixelRow, int endPixelRow) const {

@@ -64,6 +64,8 @@ class Layout {
   Point pointOf(const Cell& cell) const;
   // The cell that shows a picture point.
   Cell cellOf(const Point& point) const;
+  // The dot that shows a picture point, counted across and down from the picture's first dot.
+  Point dotOf(const Point& point) const;
   // The rows of the picture's cells, from 0 (the first is at top()), whose dots stand for any
   // of the picture's pixel rows [firstPixelRow, endPixelRow).
   RowSpan cellRowsOf(int firstPixelRow, int endPixelRow) const;

@@ -16,6 +16,7 @@
 #include "device/input_loop.h"
 #include "device/picture_files.h"
 #include "device/png.h"
+#include "device/terminal/bounds_cells.h"
 #include "device/terminal/input_parser.h"
 #include "device/terminal/layout.h"
 #include "device/terminal/too_small.h"
@@ -51,6 +52,33 @@ const char* const kGiveBack =
 
 std::string at(int row, int column) {  // from 0
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+// What a cell shows, as one number to compare with what the screen shows: its dots, and the
+// bounds' colour, label character and weight over them.
+std::uint32_t cellLook(std::uint8_t dots, const BoundsCell* over) {
+  if (over == nullptr || over->colour == 0) {
+    return dots;
+  }
+  return static_cast<std::uint32_t>(dots | over->dots) | std::uint32_t{over->colour} << 8U |
+         std::uint32_t{static_cast<unsigned char>(over->label)} << 16U |
+         (over->strong ? 1U << 24U : 0U);
+}
+
+// The characters that draw a cell's look; the colour is left on for the next cell.
+std::string cellText(std::uint32_t look) {
+  const auto label = static_cast<char>((look >> 16U) & 0xFFU);
+  const auto dots = static_cast<std::uint8_t>(look & 0xFFU);
+  return label != 0 ? std::string(1, label) : brailleCharacter(dots);
+}
+
+// The SGR sequence that sets the colour of a cell's look.
+std::string colourOf(std::uint32_t look) {
+  const unsigned colour = (look >> 8U) & 0xFFU;
+  if (colour == 0) {
+    return "\x1b[0m";
+  }
+  return std::string("\x1b[0;") + ((look >> 24U) != 0 ? "1;" : "") + std::to_string(colour) + "m";
 }
 
 // The first width bytes of text, padded with spaces to width.
@@ -95,7 +123,8 @@ struct TerminalDevice::State {
   int columns = 0;
   int rows = 0;
   std::optional<Layout> layout;
-  std::vector<std::uint8_t> shown;  // the dots of the cells on the screen
+  std::vector<std::uint32_t> shown;  // the looks of the cells on the screen (cellLook)
+  ShownBounds bounds;
   std::string statusShown;
   std::string message;
   PictureFiles pictures{"picture"};
@@ -107,6 +136,7 @@ struct TerminalDevice::State {
   void layOut(int columns, int rows);
   void drawCells(int firstRow, int endRow);
   void drawTooSmall();
+  void toggleBounds();
   void drawStatus();
   void placeCursor();
   void handle(const TerminalEvent& e);
@@ -140,6 +170,7 @@ void TerminalDevice::State::measure(int& c, int& r) const {
 
 // The picture changed in the rows the environment says: their cells are drawn again.
 void TerminalDevice::State::show(const DisplayChange& change) {
+  const bool moved = bounds.moved();
   if (change.kind != DisplayChange::Kind::None) {
     DisplayImage now = display ? display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
     const bool sameSize = now.width == picture.width && now.height == picture.height;
@@ -149,9 +180,12 @@ void TerminalDevice::State::show(const DisplayChange& change) {
       return;
     }
     if (layout) {
-      const RowSpan cells = layout->cellRowsOf(change.first, change.end);
+      const RowSpan cells =
+          moved ? RowSpan{0, layout->rows()} : layout->cellRowsOf(change.first, change.end);
       drawCells(cells.first, cells.end);
     }
+  } else if (layout && moved) {
+    drawCells(0, layout->rows());
   }
   drawStatus();
   placeCursor();
@@ -206,25 +240,52 @@ void TerminalDevice::State::drawCells(int firstRow, int endRow) {
     endRow = layout->rows();
   }
   const std::vector<std::uint8_t> cells = brailleCells(picture, *layout, firstRow, endRow);
+  const std::vector<BoundsCell> over =
+      bounds.on() ? boundsCells(bounds.bounds(), *layout) : std::vector<BoundsCell>();
   std::string text;
   for (int row = firstRow; row < endRow; ++row) {
-    const std::uint8_t* want = cells.data() + static_cast<std::size_t>(row - firstRow) * width;
-    std::uint8_t* have = shown.data() + static_cast<std::size_t>(row) * width;
+    const std::uint8_t* dots = cells.data() + static_cast<std::size_t>(row - firstRow) * width;
+    const BoundsCell* overRow =
+        over.empty() ? nullptr : over.data() + static_cast<std::size_t>(row) * width;
+    std::uint32_t* have = shown.data() + static_cast<std::size_t>(row) * width;
+    const auto want = [&](std::size_t column) {
+      return cellLook(dots[column], overRow != nullptr ? overRow + column : nullptr);
+    };
     std::size_t column = 0;
     while (column < width) {
-      if (want[column] == have[column]) {
+      if (want(column) == have[column]) {
         ++column;
         continue;
       }
-      // A run of changed cells, written from its first cell on.
+      // A run of changed cells, written from its first cell on, each in its colour.
       text += at(layout->top() + row, layout->left() + static_cast<int>(column));
-      for (; column < width && want[column] != have[column]; ++column) {
-        text += brailleCharacter(want[column]);
-        have[column] = want[column];
+      std::uint32_t colour = 0;
+      for (; column < width && want(column) != have[column]; ++column) {
+        const std::uint32_t look = want(column);
+        if ((look >> 8U) != colour) {
+          text += colourOf(look);
+          colour = look >> 8U;
+        }
+        text += cellText(look);
+        have[column] = look;
+      }
+      if (colour != 0) {
+        text += "\x1b[0m";
       }
     }
   }
   emit(text);
+}
+
+void TerminalDevice::State::toggleBounds() {
+  if (!bounds.toggle()) {
+    return;
+  }
+  if (layout) {
+    drawCells(0, layout->rows());
+  }
+  drawStatus();
+  placeCursor();
 }
 
 void TerminalDevice::State::drawTooSmall() {
@@ -247,8 +308,9 @@ void TerminalDevice::State::drawStatus() {
   if (!input.note().empty()) {
     text += input.note();  // the simulator's note (a resource source's error) comes first
   } else {
-    text += message.empty() ? "Ctrl-Q quit  F12 picture  Ctrl+arrows move the pen, Ctrl+Space taps"
-                            : message;
+    text += message.empty()
+                ? "Ctrl-Q quit  F2 bounds  F12 picture  Ctrl+arrows move the pen, Ctrl+Space taps"
+                : message;
   }
   text = fitted(text, columns);
   if (text != statusShown) {
@@ -324,6 +386,9 @@ void TerminalDevice::State::handle(const TerminalEvent& e) {
       drawStatus();
       placeCursor();
       break;
+    case Kind::Bounds:
+      toggleBounds();
+      break;
     case Kind::Quit:
       input.end();
       break;
@@ -385,6 +450,7 @@ TerminalDevice::TerminalDevice(DisplaySource display, TerminalSettings settings,
   }
   s_->emit(kTakeOver);
   s_->picture = s_->display ? s_->display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
+  s_->bounds = ShownBounds(s_->settings.bounds, s_->settings.showBounds);
   s_->resized();
 }
 

@@ -2,13 +2,15 @@
 // scaled to fit and redrawn when the terminal is resized; in the rows the environment says
 // changed, only the cells that changed are rewritten; the pen from the terminal's mouse
 // reports, keys from the keyboard (see input_parser.h), and a status line with the keys the
-// device itself takes. It draws on the terminal's alternate
-// screen, and gives the terminal back as it found it when it is destroyed.
+// device itself takes. F2 draws the bounds of the active form's objects over the picture, in
+// colour (bounds_cells.h). It draws on the terminal's alternate screen, and gives the terminal
+// back as it found it when it is destroyed.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "device/bounds.h"
 #include "device/device.h"
 #include "device/input_loop.h"
 
@@ -20,6 +22,8 @@ struct TerminalSettings {
   // Done now and then while the view waits for input; its note takes the status line while
   // there is one (see device/input_loop.h).
   IdleCheck idle = {};
+  BoundsSource bounds = {};  // what F2 draws over the picture; none: F2 does nothing
+  bool showBounds = false;   // the bounds are drawn from the start
 };
 
 // Why the terminal device cannot run on the descriptors (not a terminal, TERM unset or dumb),

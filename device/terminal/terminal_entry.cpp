@@ -25,6 +25,8 @@ std::unique_ptr<Device> makeTerminal(DeviceContext& context, std::unique_ptr<Dev
   settings.title = context.appName;
   settings.pictureStem = context.appName;
   settings.idle = context.idle;
+  settings.bounds = context.bounds;
+  settings.showBounds = context.options.has("--bounds");
   return std::make_unique<terminal::TerminalDevice>(context.display, settings, STDIN_FILENO,
                                                     STDOUT_FILENO);
 }

@@ -136,6 +136,7 @@ struct WindowDevice::State {
   SDL_Window* window = nullptr;
   SDL_Surface* canvas = nullptr;  // the picture at the scale, ARGB
   DisplayImage picture;
+  ShownBounds bounds;
 
   InputLoop input;
   PictureFiles pictures{"picture"};
@@ -148,6 +149,9 @@ struct WindowDevice::State {
   void makeCanvas();
   void turn(DisplayImage turned);
   void paint(int firstRow, int endRow);
+  void repaint();
+  void overlay();
+  void toggleBounds();
   void present(int firstRow, int endRow);
   void presentAll() { present(0, picture.height); }
   Point pointOf(int windowX, int windowY) const;
@@ -181,7 +185,7 @@ void WindowDevice::State::makeCanvas() {
   if (canvas == nullptr) {
     throw DeviceUnavailable(std::string("SDL cannot make the window's picture: ") + sdl.GetError());
   }
-  paint(0, picture.height);
+  repaint();
 }
 
 // The display turned: the window takes the picture's new shape.
@@ -208,6 +212,33 @@ void WindowDevice::State::paint(int firstRow, int endRow) {
                   pixels + static_cast<std::size_t>(y * scale + copy) * pitch);
     }
   }
+}
+
+// The whole picture, and the bounds over it while they are shown.
+void WindowDevice::State::repaint() {
+  paint(0, picture.height);
+  overlay();
+}
+
+void WindowDevice::State::overlay() {
+  if (bounds.on()) {
+    const auto pitch = static_cast<std::size_t>(canvas->pitch) / sizeof(std::uint32_t);
+    drawBounds(ArgbCanvas{{static_cast<std::uint32_t*>(canvas->pixels),
+                           pitch * static_cast<std::size_t>(canvas->h)},
+                          canvas->w,
+                          canvas->h,
+                          static_cast<int>(pitch),
+                          scale},
+               bounds.bounds(), colours.paper);
+  }
+}
+
+void WindowDevice::State::toggleBounds() {
+  if (!bounds.toggle()) {
+    return;
+  }
+  repaint();
+  presentAll();
 }
 
 void WindowDevice::State::present(int firstRow, int endRow) {
@@ -268,6 +299,10 @@ void WindowDevice::State::key(const SDL_KeyboardEvent& e) {
   if (sym == SDLK_F12) {
     if (e.repeat == 0) {
       writePicture();
+    }
+  } else if (sym == SDLK_F2) {
+    if (e.repeat == 0) {
+      toggleBounds();
     }
   } else if ((e.keysym.mod & KMOD_CTRL) != 0) {
     controlKey(sym, (e.keysym.mod & KMOD_SHIFT) != 0);
@@ -385,6 +420,7 @@ WindowDevice::WindowDevice(DisplaySource display, WindowSettings settings) {
   s.settings = std::move(settings);
   s.colours = coloursOf(s.settings.look);
   s.picture = s.display ? s.display() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
+  s.bounds = ShownBounds(s.settings.bounds, s.settings.showBounds);
   s.scale = s.chooseScale();
   s.window =
       sdl.CreateWindow(s.settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -413,22 +449,36 @@ WindowDevice::~WindowDevice() {
 void WindowDevice::displayChanged(DisplayChanges& changes) {
   State& s = *s_;
   const DisplayChange& change = changes.rows();
-  if (!s.display || change.kind == DisplayChange::Kind::None) {
+  if (!s.display) {
+    return;
+  }
+  if (change.kind == DisplayChange::Kind::None) {
+    if (s.bounds.moved()) {
+      s.repaint();
+      s.presentAll();
+    }
     return;
   }
   DisplayImage now = s.display();
+  const bool moved = s.bounds.moved();
   if (now.width != s.picture.width || now.height != s.picture.height) {
     s.turn(std::move(now));
     return;
   }
-  int first = 0;
-  int end = now.height;
-  if (change.kind == DisplayChange::Kind::Rows) {
-    first = std::clamp(change.first, 0, now.height);
-    end = std::clamp(change.end, first, now.height);
-  }
   s.picture = std::move(now);
+  if (moved) {
+    s.repaint();
+    s.presentAll();
+    return;
+  }
+  int first = 0;
+  int end = s.picture.height;
+  if (change.kind == DisplayChange::Kind::Rows) {
+    first = std::clamp(change.first, 0, s.picture.height);
+    end = std::clamp(change.end, first, s.picture.height);
+  }
   s.paint(first, end);
+  s.overlay();  // the rows painted lost the bounds drawn over them
   s.present(first, end);
 }
 
@@ -447,5 +497,6 @@ bool WindowDevice::ended() const {
 int WindowDevice::scale() const {
   return s_->scale;
 }
+
 
 }  // namespace device::window

@@ -10,8 +10,9 @@
 // - Keys: Enter (also the keypad's), Escape, Tab, Backspace and the arrows are the
 //   environment's keys, and every character typed (with Shift and the keyboard's layout) that
 //   Latin-1 has; Ctrl+arrows move the keyboard pen 16 pixels (with Shift one pixel) and warp
-//   the mouse pointer there, Ctrl+Space taps it; F12 writes a picture of the display; Ctrl+Q,
-//   like closing the window, ends the input.
+//   the mouse pointer there, Ctrl+Space taps it; F2 shows or hides the bounds of the active
+//   form's objects over the picture (device/bounds.h); F12 writes a picture of the display;
+//   Ctrl+Q, like closing the window, ends the input.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "device/bounds.h"
 #include "device/device.h"
 #include "device/input_loop.h"
 
@@ -36,6 +38,8 @@ struct WindowSettings {
   // Done now and then while the window waits for input; its note follows the title, after a
   // dash (see device/input_loop.h).
   IdleCheck idle = {};
+  BoundsSource bounds = {};          // what F2 draws; none: F2 does nothing
+  bool showBounds = false;           // the bounds are drawn from the start
 };
 
 // The largest whole scale at which a picture of the size, with room for a title bar, fits a

@@ -39,6 +39,8 @@ std::unique_ptr<Device> makeWindow(DeviceContext& context, std::unique_ptr<Devic
   settings.scale = std::stoi(context.options.get("--scale", "0"));
   settings.look =
       context.options.get("--look") == "classic" ? window::Look::Classic : window::Look::Panel;
+  settings.bounds = context.bounds;
+  settings.showBounds = context.options.has("--bounds");
   return std::make_unique<window::WindowDevice>(context.display, settings);
 }
 

@@ -1,7 +1,7 @@
 // The terminal view on a pseudo-terminal: what the terminal shows, read back through a small
 // terminal of the test's own, is the picture's braille cells, after a change (which rewrites
 // only the cells that changed, in the rows it is told of and no others) and after the display
-// turned; mouse reports give the points of the picture as it is turned.
+// turned; mouse reports give the points of the picture as it is turned; F2's bounds over it.
 #include "device/terminal/terminal_device.h"
 
 #include <fcntl.h>
@@ -312,6 +312,60 @@ TEST(TerminalDevice, ShowsTheIdleChecksNoteInTheStatusLineAndEndsTheWaitWhenItTh
   const std::string output = pty.output();
   EXPECT_NE(output.find(" viewing  notes.rsrc:3:7: error: no such font"), std::string::npos)
       << output;
+}
+
+// The text of a row of the screen, from a column, as long as the text is.
+std::string textAt(const Screen& screen, int row, int column, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char32_t c = screen.at(row, column + static_cast<int>(i));
+    text += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return text;
+}
+
+// F2 draws the bounds over the picture, in colour; they follow an object that moved, also when
+// no row of the display changed; F2 again leaves the picture alone on the screen.
+TEST(TerminalDevice, F2DrawsTheBoundsFollowsThemAndTakesThemAway) {
+  ::setenv("TERM", "xterm", 1);
+  Pty pty;
+  Screen screen;
+  const DisplayImage shown = withBlock(640, 480, 100, 100, 200, 160);
+  device::BoundsObject button{device::BoundsObject::Kind::Control, 320, 200, 240, 80, "Go_BTN"};
+  device::terminal::TerminalSettings settings{"viewing", "viewing"};
+  settings.bounds = [&button] { return device::Bounds{"Test_FRM", {button}}; };
+  device::terminal::TerminalDevice view([&] { return shown; }, settings, pty.terminal(),
+                                        pty.terminal());
+  Teller teller(shown);
+  teller.tell(view);  // told first of all rows
+  screen.feed(pty.output());
+  EXPECT_EQ(cellsUnlike(screen, shown), 0);
+  const Layout layout = *Layout::fit(640, 480, kColumns, kRows);
+  const auto labelAt = [&](const device::BoundsObject& o) {
+    const Cell corner = layout.cellOf({o.x, o.y});
+    return textAt(screen, corner.row, corner.column + 1, o.symbol.size());
+  };
+
+  pty.type("\x1bOQx");  // F2, then a key for next() to give
+  ASSERT_TRUE(view.next().has_value());
+  const std::string drawn = pty.output();
+  screen.feed(drawn);
+  EXPECT_EQ(labelAt(button), "Go_BTN");
+  EXPECT_NE(drawn.find("\x1b[0;31m"), std::string::npos);  // the controls' colour
+
+  // The button moved; the display memory did not change.
+  const device::BoundsObject before = button;
+  button.x = 40;
+  button.y = 320;
+  teller.tell(view);  // no row changed
+  screen.feed(pty.output());
+  EXPECT_EQ(labelAt(button), "Go_BTN");
+  EXPECT_NE(labelAt(before), "Go_BTN");
+
+  pty.type("\x1bOQy");
+  ASSERT_TRUE(view.next().has_value());
+  screen.feed(pty.output());
+  EXPECT_EQ(cellsUnlike(screen, shown), 0);
 }
 
 }  // namespace

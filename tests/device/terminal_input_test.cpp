@@ -1,5 +1,5 @@
 // What the terminal's bytes mean to the terminal view: keys, mouse reports, the keyboard pen,
-// the picture and quit keys, also when a sequence arrives in pieces.
+// the bounds, picture and quit keys, also when a sequence arrives in pieces.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +86,10 @@ TEST(TerminalInput, BytesBecomeKeysPenAndCommands) {
       {"Ctrl+Space taps, F12 takes a picture",
        std::string("\0\x1b[24~", 6),
        {TerminalEvent::of(Kind::PenTap), TerminalEvent::of(Kind::Picture)}},
+      {"F2 shows the bounds, in each encoding; Shift+F2 is nothing",
+       "\x1bOQ\x1b[Q\x1b[12~\x1b[1;2Q",
+       {TerminalEvent::of(Kind::Bounds), TerminalEvent::of(Kind::Bounds),
+        TerminalEvent::of(Kind::Bounds)}},
       {"Ctrl+Q and Ctrl+C quit",
        "\x11\x03",
        {TerminalEvent::of(Kind::Quit), TerminalEvent::of(Kind::Quit)}},

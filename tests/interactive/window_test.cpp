@@ -9,30 +9,12 @@
 
 #include "device/png.h"
 #include "harness.h"
+#include "pictures.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace interactive;
-
-std::string golden(const std::string& name) {
-  return (fs::path(E2E_DIR) / "golden" / name).string();
-}
-
-// Waits until the run says it wrote its Nth picture, and gives the picture's file.
-std::string nthPicture(const Child& latchet, const fs::path& dir, int n) {
-  const std::string file = (dir / ("latchet-" + std::to_string(n) + ".png")).string();
-  const std::string said = "latchet: picture written to " + file + "\n";
-  waitFor([&] { return latchet.err().find(said) != std::string::npos; });
-  return file;
-}
-
-void expectSamePicture(const std::string& actual, const std::string& expected) {
-  ASSERT_TRUE(fs::exists(actual)) << actual;
-  const device::ImageDiff diff =
-      device::compare(device::readPng(actual), device::readPng(expected));
-  EXPECT_EQ(diff.differing, 0U) << actual << " differs from " << expected;
-}
 
 TEST(Window, TapTheLockButtonTakePicturesAndCloseTheWindow) {
   const test_support::TempDir dir;

@@ -38,6 +38,11 @@ TEST(RunFiles, AFileThatNamesAnotherIsRefusedAndLeftAsItWas) {
        "--trace out.script: the same file as --record out.script"},
       {{"--record", "out.script", "--trace", "-"}, ""},
       {{"--record", "out.script", "--trace", "out.trace"}, ""},
+      {{"--profile", "in.script"}, "--profile in.script: the same file as --script"},
+      {{"--profile", "out.trace", "--trace", "out.trace"},
+       "--profile out.trace: the same file as --trace out.trace"},
+      {{"--profile", "none/p.json"}, "--profile none/p.json: cannot create the file"},
+      {{"--profile", "p.json", "--trace", "out.trace"}, ""},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -72,6 +72,7 @@ TEST(OptionTable, EveryRowParses) {
       {"--help", ""},           {"--version", ""},        {"--scale", "2"},
       {"--look", "classic"},    {"--watchdog", "0.5"},    {"--summary", "json"},
       {"--watch", ""},
+      {"--profile", "p.json"},  {"--bounds", ""},
   };
   // What an option that is for one way of running needs beside it.
   const std::map<std::string, std::vector<std::string>> with = {{"--summary", {"--horde", "1..2"}}};
@@ -122,6 +123,12 @@ TEST(OptionParser, RefusesWhatTheTablesDoNotAllow) {
        "--no-scribant boots with no environment to take input; --watch would do nothing"},
       {{"--gremlins", "5", "--watch"},
        "--gremlins is the device and its input: give no --watch with it"},
+      {{"--horde", "1..2", "--profile", "p.txt"},
+       "--horde runs many seeds and writes the script of a failure; --profile is for one run "
+       "(give it with the --script the horde writes)"},
+      {{"--gremlins", "5", "--bounds"}, "--gremlins is the device and its input: give no --bounds with it"},
+      {{"--no-scribant", "--bounds"},
+       "--no-scribant boots with no environment to take input; --bounds would do nothing"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(simulator::parseOptions(c.args).error, c.error) << c.args[0];
