@@ -11,11 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-#include <png.h>
-
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -311,40 +307,6 @@ class Tmux {
   fs::path scratch_;
   std::string socket_;
 };
-
-// An RGB picture of the screen, as x_shot writes it: 0xRRGGBB a pixel.
-struct Screenshot {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)];
-  }
-};
-
-inline Screenshot readScreenshot(const std::string& path) {
-  Screenshot shot;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-    ADD_FAILURE() << path << ": " << image.message;
-    return shot;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
-    ADD_FAILURE() << path << ": " << image.message;
-    return shot;
-  }
-  shot.width = static_cast<int>(image.width);
-  shot.height = static_cast<int>(image.height);
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    shot.pixels.push_back(static_cast<std::uint32_t>(rgb[i]) << 16 |
-                          static_cast<std::uint32_t>(rgb[i + 1]) << 8 | rgb[i + 2]);
-  }
-  return shot;
-}
 
 // The characters of a line of the screen (UTF-8 decoded to code points).
 inline std::u32string codePoints(const std::string& line) {

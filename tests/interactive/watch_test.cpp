@@ -7,6 +7,7 @@
 
 #include "device/png.h"
 #include "harness.h"
+#include "pictures.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
