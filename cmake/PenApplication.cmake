@@ -68,6 +68,12 @@ function(add_pen_application name)
 
   add_executable(${name} "${main_source}")
   target_link_libraries(${name} PRIVATE ${name}_program Latchet::simulator)
+  # The web build makes a page of the application instead, which gives the program its
+  # resources as its file (cmake/WebPage.cmake).
+  if(EMSCRIPTEN)
+    latchet_web_page(${name} "${ARG_DESCRIPTION}")
+    return()
+  endif()
   # The C++ runtime linked in: the dynamic loader then has far fewer symbols to bind at every
   # start (about a third of a run that exits at once). Not with the sanitizers, whose runtimes
   # expect the shared one.

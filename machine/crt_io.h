@@ -13,7 +13,16 @@
 
 #include "machine/far_ptr.h"
 
-#ifdef O_RDONLY
+#if defined(O_RDONLY) && defined(__EMSCRIPTEN__)
+// The web build's C++ library includes the host's <fcntl.h> with <atomic>: its O_ names give
+// way to the DOS C library's.
+#undef O_RDONLY
+#undef O_WRONLY
+#undef O_RDWR
+#undef O_CREAT
+#undef O_TRUNC
+#undef O_EXCL
+#elif defined(O_RDONLY)
 #error \
     "machine/crt_io.h gives the DOS C library's O_ names: do not include the host's <fcntl.h> too"
 #endif
