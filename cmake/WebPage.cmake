@@ -4,8 +4,9 @@
 #   latchet_web_page(<name> <description>)
 #     After <name> links (<name>.js and <name>.wasm), writes ${CMAKE_BINARY_DIR}/web/<name>/:
 #     index.html, the page's script and style, the program's .js and .wasm, and <name>.rsc, the
-#     resources the native build appends to the program, which the page gives the program as
-#     its own file. Defines <name>_web, the target that writes it (part of all).
+#     resource block that the native build appends to the program: the page appends it to the
+#     WebAssembly in the program's own file, as the native build does. Defines <name>_web, the
+#     target that writes it (part of all).
 include_guard(GLOBAL)
 
 set(LATCHET_WEB_PAGE_DIR "${CMAKE_CURRENT_LIST_DIR}/../device/web/page")

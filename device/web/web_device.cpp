@@ -82,4 +82,11 @@ bool WebDevice::ended() const {
   return player_ ? player_->ended() : input_.ended();
 }
 
+void WebDevice::finish() {
+  if (display_) {
+    picture_ = display_();
+    show(0, picture_.height);
+  }
+}
+
 }  // namespace device::web

@@ -26,6 +26,8 @@ class WebDevice final : public Device {
   std::optional<Input> next() override;
   std::uint32_t now() const override;
   bool ended() const override;
+  // The program has ended: the page keeps the display as the program left it.
+  void finish() override;
 
  private:
   void show(int first, int end) const;

@@ -38,13 +38,15 @@
   let image = null;  // the canvas's pixels, one a display pixel
   let run = null;    // the run under way
   let runs = 0;
-  let resources = null;  // the application's resources, fetched once
+  let program = null;  // the application's WebAssembly and resources, fetched once
 
   // What a test or a person may read of the page (docs/web.md).
   const state = window.latchetPage = {
     application,
     firstFrame: null,  // performance.now() when the program first waited for input
     waits: 0,          // how many times the program of this run has waited for input
+    waiting: false,    // the program waits for input, and none is queued
+    trace: [],         // with ?trace=1, the trace's lines
     ended: false,
     exitStatus: null,
     messages: [],
@@ -133,6 +135,7 @@
     if (run.wakeUp) {
       const wakeUp = run.wakeUp;
       run.wakeUp = null;
+      state.waiting = false;
       wakeUp(word);
     } else {
       run.queue.push(word);
@@ -251,16 +254,35 @@
     }
   }
 
-  function fetchResources() {
-    if (resources === null) {
-      resources = fetch(application + '.rsc').then((response) => {
+  // The application's resources and its WebAssembly, fetched and compiled once for every run.
+  function fetchProgram() {
+    if (program === null) {
+      const bytes = (name) => fetch(name).then((response) => {
         if (!response.ok) {
-          throw new Error(application + '.rsc: ' + response.status + ' ' + response.statusText);
+          throw new Error(name + ': ' + response.status + ' ' + response.statusText);
         }
         return response.arrayBuffer();
       });
+      program = Promise.all([bytes(application + '.wasm'), bytes(application + '.rsc')])
+        .then(async ([wasm, block]) => ({
+          wasm, block, compiled: await WebAssembly.compile(wasm),
+        }));
     }
-    return resources;
+    return program;
+  }
+
+  // The program's own file as the native build makes it: the program (here its WebAssembly),
+  // the resource block appended, and the trailer that names the block: its offset and its size
+  // (32 bits each, least significant byte first), then "LRSCTAIL".
+  function programFile(wasm, block) {
+    const file = new Uint8Array(wasm.byteLength + block.byteLength + 16);
+    file.set(new Uint8Array(wasm), 0);
+    file.set(new Uint8Array(block), wasm.byteLength);
+    const trailer = new DataView(file.buffer, wasm.byteLength + block.byteLength);
+    trailer.setUint32(0, wasm.byteLength, true);
+    trailer.setUint32(4, block.byteLength, true);
+    file.set(new TextEncoder().encode('LRSCTAIL'), file.byteLength - 8);
+    return file;
   }
 
   function finish(r, status) {
@@ -273,6 +295,7 @@
       return;
     }
     state.ended = true;
+    state.waiting = false;
     state.exitStatus = status;
     say('The program ended with exit status ' + status + '.');
   }
@@ -288,7 +311,8 @@
     const r = { number: ++runs, queue: [], wakeUp: null, over: false, storing: false };
     r.done = new Promise((resolve) => { r.exited = resolve; });
     run = r;
-    Object.assign(state, { firstFrame: null, waits: 0, ended: false, exitStatus: null, messages: [] });
+    Object.assign(state, { firstFrame: null, waits: 0, waiting: false, ended: false,
+                           exitStatus: null, messages: [], trace: [] });
     messageList.textContent = '';
     say(script ? 'Playing ' + script.name + '.' : 'Starting.');
 
@@ -307,6 +331,7 @@
           wakeUp(r.queue.shift());
         } else {
           r.wakeUp = wakeUp;
+          if (run === r) state.waiting = true;
         }
       },
       yield: (wakeUp) => { yieldChannel.port2.postMessage(null); yielded.push(wakeUp); },
@@ -318,14 +343,19 @@
         if (run === r) tell(line.substring(application.length + 2));
       } else {
         console.log(line);
+        if (run === r) state.trace.push(line);
       }
     };
     try {
-      const bytes = new Uint8Array(await fetchResources());
+      const { wasm, block, compiled } = await fetchProgram();
       const module = await createPenApplication({
         page,
         thisProgram: '/app/' + application,
         noInitialRun: true,
+        instantiateWasm: (imports, receive) => {
+          WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+          return {};
+        },
         print: (line) => console.log(line),
         printErr: errorLine,
         onExit: (status) => finish(r, status),
@@ -337,7 +367,7 @@
       r.module = module;
       const FS = module.FS;
       FS.mkdir('/app');
-      FS.writeFile('/app/' + application, bytes);
+      FS.writeFile('/app/' + application, programFile(wasm, block));
       await loadDrive(module);
       FS.mkdir('/run');
       FS.chdir('/run');
@@ -345,7 +375,7 @@
       if (script) {
         FS.mkdir('/scripts');
         FS.writeFile('/scripts/' + script.name, script.text);
-        makeSnapDirectories(FS, script.text);
+        makeSnapDirectories(FS, new TextDecoder("latin1").decode(script.text));
         args.push('--script', '/scripts/' + script.name);
       }
       if (query.get('strict') === '1') args.push('--strict');

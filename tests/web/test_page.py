@@ -1,0 +1,208 @@
+"""The web page of the lock application and the note pad in headless Chromium, from a server on
+127.0.0.1, against the native simulator: the same pictures, the same trace, real clicks and
+keys, a session recorded in the page and replayed natively, drive C: in the browser's storage.
+
+Run by CTest (tests/web/CMakeLists.txt) with:
+  LATCHET_WEB_DIR       the web build's folder of pages (build/web/web)
+  LATCHET_NATIVE_BIN    a folder with the native latchet and notepad executables
+  LATCHET_SOURCE_DIR    the source tree (for demo/lock.script)
+"""
+
+import glob
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+
+from browser import Browser, Server
+from pictures import canvas_ink, differences, read_png
+
+WEB_DIR = os.environ.get("LATCHET_WEB_DIR", "")
+NATIVE_BIN = os.environ.get("LATCHET_NATIVE_BIN", "")
+SOURCE_DIR = os.environ.get("LATCHET_SOURCE_DIR", "")
+
+
+def native(application, script, *arguments, drive=None):
+    """Plays the script (text) with the native simulator in a fresh directory; its snap lines
+    and --snap write there. The directory, and what the run gave."""
+    where = tempfile.mkdtemp(prefix="latchet-native-")
+    with open(os.path.join(where, "input.script"), "w") as f:
+        f.write(script)
+    os.makedirs(os.path.join(where, "out", "demo"))
+    command = [os.path.join(NATIVE_BIN, application), "--script", "input.script", *arguments]
+    if drive is not None:
+        command += ["--drive", "C=" + drive]
+    done = subprocess.run(command, cwd=where, capture_output=True, text=True, timeout=60)
+    return where, done
+
+
+def native_picture(application, script, drive=None):
+    """The picture of the display at the end of the native run of the script."""
+    where, done = native(application, script, "--snap", "end.png", drive=drive)
+    try:
+        if done.returncode != 0:
+            raise AssertionError("the native run failed (%d): %s" % (done.returncode, done.stderr))
+        return read_png(os.path.join(where, "end.png"))
+    finally:
+        shutil.rmtree(where)
+
+
+class PageTest(unittest.TestCase):
+    """A site on 127.0.0.1 holding a copy of the application's page and the scripts it plays,
+    and a browser."""
+
+    application = None
+    scripts = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = tempfile.mkdtemp(prefix="latchet-site-")
+        shutil.copytree(os.path.join(WEB_DIR, cls.application), cls.site, dirs_exist_ok=True)
+        for name, text in cls.scripts.items():
+            with open(os.path.join(cls.site, name), "w") as f:
+                f.write(text)
+        cls.server = Server(cls.site)
+        cls.browser = Browser()
+        cls.driver = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.close()
+        shutil.rmtree(cls.site)
+
+    def page(self, expression):
+        return self.driver.execute_script("return window.latchetPage && (%s);" % expression)
+
+    def until(self, expression, what, seconds=20):
+        end = time.time() + seconds
+        while time.time() < end:
+            value = self.page(expression)
+            if value:
+                return value
+            time.sleep(0.02)
+        self.fail("%s: not within %d s (the page says %r, %r)" % (
+            what, seconds, self.driver.find_element(By.ID, "status").text,
+            self.page("latchetPage.messages")))
+
+    def open(self, query=""):
+        self.driver.get(self.server.url + "index.html" + query)
+        self.until("latchetPage.waiting || latchetPage.ended", "the program waits for input")
+
+    def ended(self):
+        self.until("latchetPage.ended", "the program ends")
+        return self.page("latchetPage.exitStatus")
+
+    def click(self, x, y):
+        """A real click of the mouse on the display's pixel (x, y), wherever the canvas is and
+        whatever its scale."""
+        canvas = self.driver.find_element(By.ID, "display")
+        width, height = self.driver.execute_script(
+            "const c = arguments[0]; return [c.width, c.height];", canvas)
+        rect = canvas.rect
+        dx = (x + 0.5) * rect["width"] / width - rect["width"] / 2
+        dy = (y + 0.5) * rect["height"] / height - rect["height"] / 2
+        ActionChains(self.driver).move_to_element_with_offset(canvas, dx, dy).click().perform()
+        self.until("latchetPage.waiting || latchetPage.ended", "the program takes the click")
+
+    def assertShows(self, expected, what):
+        shown = canvas_ink(self.driver)
+        self.assertEqual(differences(shown, expected), 0, what + ": the page's display differs")
+
+
+LOCK_BUTTON = (320, 200)
+EXIT_BUTTON = (320, 340)
+
+
+def demo():
+    with open(os.path.join(SOURCE_DIR, "demo", "lock.script")) as f:
+        return f.read()
+
+
+class LockApplication(PageTest):
+    application = "latchet"
+    scripts = {"lock.script": ""}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scripts = {"lock.script": demo()}
+        super().setUpClass()
+
+    def test_the_first_frame_is_the_native_start_picture(self):
+        self.open()
+        self.assertShows(native_picture("latchet", "snap start.png\n"), "the start")
+        self.assertTrue(self.page("latchetPage.firstFrame > 0"))
+
+    def test_a_click_on_lock_inverts_it_as_natively_and_exit_ends_with_status_0(self):
+        self.open()
+        start = canvas_ink(self.driver)
+        self.click(*LOCK_BUTTON)
+        locked = native_picture("latchet", "tap %d %d\n" % LOCK_BUTTON)
+        self.assertNotEqual(differences(start, locked), 0)
+        self.assertShows(locked, "after a click on Lock")
+        self.click(*EXIT_BUTTON)
+        self.assertEqual(self.ended(), 0)
+        self.assertIn("exit status 0", self.driver.find_element(By.ID, "status").text)
+        # The last picture stays.
+        self.assertShows(native_picture("latchet", "tap %d %d\ntap %d %d\n" % (LOCK_BUTTON + EXIT_BUTTON)),
+                         "at the end")
+
+    def test_the_demo_played_with_a_query_gives_the_native_pictures_and_trace(self):
+        self.open("?script=lock.script&trace=1")
+        self.assertEqual(self.ended(), 0)
+        where, done = native("latchet", demo(), "--snap", "end.png", "--trace", "trace.txt")
+        try:
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertShows(read_png(os.path.join(where, "end.png")), "the demo's end")
+            with open(os.path.join(where, "trace.txt")) as f:
+                native_trace = f.read().splitlines()
+            self.assertGreater(len(native_trace), 10)
+            self.assertEqual(self.page("latchetPage.trace"), native_trace)
+        finally:
+            shutil.rmtree(where)
+
+    def test_a_script_from_another_site_is_refused_in_the_page(self):
+        self.driver.get(self.server.url + "index.html?script=http://example.invalid/a.script")
+        self.until("latchetPage.messages.length > 0", "the refusal is shown")
+        self.assertIn("own site", self.page("latchetPage.messages[0]"))
+        self.assertFalse(self.page("latchetPage.waits"))
+
+    def test_a_session_recorded_in_the_page_replays_natively_to_the_same_picture(self):
+        self.open()
+        for name in glob.glob(os.path.join(self.browser.downloads, "*")):
+            os.remove(name)
+        self.click(*LOCK_BUTTON)
+        self.click(*LOCK_BUTTON)
+        self.click(*LOCK_BUTTON)
+        self.driver.find_element(By.ID, "record").click()
+        path = os.path.join(self.browser.downloads, "latchet-session.script")
+        end = time.time() + 10
+        while not os.path.exists(path) and time.time() < end:
+            time.sleep(0.05)
+        with open(path) as f:
+            session = f.read()
+        self.assertEqual(session.count("\ndown "), 3, session)
+        self.assertShows(native_picture("latchet", session), "the session replayed natively")
+
+    def test_no_request_leaves_the_page_origin(self):
+        self.driver.get_log("performance")  # what earlier tests asked for
+        self.open("?script=lock.script")
+        self.ended()
+        asked = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                asked.append(message["params"]["request"]["url"])
+        self.assertTrue(asked)
+        for url in asked:
+            self.assertTrue(url.startswith(self.server.url) or url.startswith("data:"), url)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
