@@ -13,9 +13,12 @@
 
 #include "machine/far_ptr.h"
 
-#if defined(O_RDONLY) && defined(__EMSCRIPTEN__)
-// The web build's C++ library includes the host's <fcntl.h> with <atomic>: its O_ names give
-// way to the DOS C library's.
+#ifdef __EMSCRIPTEN__
+// The web build's C++ library includes the host's <fcntl.h> with <atomic>, before this header
+// or after it: it is included here first, once, and its O_ names give way to the DOS C
+// library's.
+#include <fcntl.h>
+#include <sys/stat.h>
 #undef O_RDONLY
 #undef O_WRONLY
 #undef O_RDWR

@@ -4,7 +4,7 @@ keys, a session recorded in the page and replayed natively, drive C: in the brow
 
 Run by CTest (tests/web/CMakeLists.txt) with:
   LATCHET_WEB_DIR       the web build's folder of pages (build/web/web)
-  LATCHET_NATIVE_BIN    a folder with the native latchet and notepad executables
+  LATCHET_NATIVE_LATCHET, LATCHET_NATIVE_NOTEPAD   the native executables
   LATCHET_SOURCE_DIR    the source tree (for demo/lock.script)
 """
 
@@ -19,12 +19,14 @@ import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 from browser import Browser, Server
 from pictures import canvas_ink, differences, read_png
 
 WEB_DIR = os.environ.get("LATCHET_WEB_DIR", "")
-NATIVE_BIN = os.environ.get("LATCHET_NATIVE_BIN", "")
+NATIVE = {"latchet": os.environ.get("LATCHET_NATIVE_LATCHET", ""),
+          "notepad": os.environ.get("LATCHET_NATIVE_NOTEPAD", "")}
 SOURCE_DIR = os.environ.get("LATCHET_SOURCE_DIR", "")
 
 
@@ -35,7 +37,7 @@ def native(application, script, *arguments, drive=None):
     with open(os.path.join(where, "input.script"), "w") as f:
         f.write(script)
     os.makedirs(os.path.join(where, "out", "demo"))
-    command = [os.path.join(NATIVE_BIN, application), "--script", "input.script", *arguments]
+    command = [NATIVE[application], "--script", "input.script", *arguments]
     if drive is not None:
         command += ["--drive", "C=" + drive]
     done = subprocess.run(command, cwd=where, capture_output=True, text=True, timeout=60)
@@ -202,6 +204,53 @@ class LockApplication(PageTest):
         self.assertTrue(asked)
         for url in asked:
             self.assertTrue(url.startswith(self.server.url) or url.startswith("data:"), url)
+
+
+class NotePad(PageTest):
+    """A note written with real clicks and keys and saved; after a reload of the page, loaded
+    back from drive C: in the browser's storage."""
+
+    application = "notepad"
+
+    @staticmethod
+    def place(symbol):
+        """Where a tap on the control with the symbol lands, as the native simulator finds it."""
+        where, done = native("notepad", "tap %s\n" % symbol, "--record", "tap.script",
+                             drive=tempfile.mkdtemp(prefix="latchet-drive-"))
+        try:
+            with open(os.path.join(where, "tap.script")) as f:
+                for line in f:
+                    if line.startswith("down "):
+                        return tuple(int(n) for n in line.split()[1:3])
+            raise AssertionError("no tap of %s: %s" % (symbol, done.stderr))
+        finally:
+            shutil.rmtree(where)
+
+    def test_a_note_saved_in_the_page_is_loaded_back_after_a_reload(self):
+        note, save, load = (self.place(s) for s in ("Note_FLD", "Save_BTN", "Load_BTN"))
+        self.open()
+        self.click(*note)
+        ActionChains(self.driver).send_keys("Buy milk").perform()
+        self.click(*save)
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        self.until("latchetPage.waiting && !latchetPage.storing", "the note is stored")
+        self.driver.refresh()
+        self.until("latchetPage.waiting", "the program waits again after the reload")
+        self.click(*load)
+
+        drive = tempfile.mkdtemp(prefix="latchet-drive-")
+        try:
+            os.mkdir(os.path.join(drive, "NOTES"))
+            empty = native_picture("notepad", "tap %d %d\n" % load, drive=drive)
+            saving = 'tap %d %d\ntype "Buy milk"\ntap %d %d\nkey Enter\n' % (note + save)
+            where, done = native("notepad", saving, drive=drive)
+            shutil.rmtree(where)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            loaded = native_picture("notepad", "tap %d %d\n" % load, drive=drive)
+        finally:
+            shutil.rmtree(drive)
+        self.assertNotEqual(differences(empty, loaded), 0)
+        self.assertShows(loaded, "the note loaded back")
 
 
 if __name__ == "__main__":

@@ -47,6 +47,7 @@
     waits: 0,          // how many times the program of this run has waited for input
     waiting: false,    // the program waits for input, and none is queued
     trace: [],         // with ?trace=1, the trace's lines
+    storing: false,    // drive C: is being written to the browser's storage
     ended: false,
     exitStatus: null,
     messages: [],
@@ -209,9 +210,11 @@
       return Promise.resolve();
     }
     r.storing = true;
+    state.storing = true;
     return new Promise((resolve) => {
       r.module.FS.syncfs(false, (error) => {
         r.storing = false;
+        state.storing = r.storeAgain;
         if (error) {
           tell('drive C: could not be kept in the browser\'s storage: ' + error);
         }
@@ -225,12 +228,24 @@
     });
   }
 
+  // Drive C: as the browser keeps it, with the directories the application's page names
+  // (add_pen_application's WEB_DIRECTORIES) made where they are missing.
   function loadDrive(module) {
-    module.FS.mkdir('/c');
-    module.FS.mount(module.FS.filesystems.IDBFS, {}, '/c');
-    return new Promise((resolve) => module.FS.syncfs(true, (error) => {
+    const FS = module.FS;
+    FS.mkdir('/c');
+    FS.mount(FS.filesystems.IDBFS, {}, '/c');
+    return new Promise((resolve) => FS.syncfs(true, (error) => {
       if (error) {
         tell('drive C: could not be read from the browser\'s storage: ' + error);
+      }
+      for (const directory of (document.body.dataset.directories || '').split(' ')) {
+        let path = '/c';
+        for (const name of directory.split('/').filter((part) => part !== '')) {
+          path += '/' + name;
+          if (!FS.analyzePath(path).exists) {
+            FS.mkdir(path);
+          }
+        }
       }
       resolve();
     }));
