@@ -7,6 +7,14 @@
 # are built natively, in a tree of their own beside this one, before anything that needs them.
 include_guard(GLOBAL)
 
+# emcc runs its JavaScript optimiser on node, which finds Debian's acorn module only on
+# NODE_PATH: every link is given it, whoever runs the build.
+set(_web_node_path "/usr/share/nodejs")
+if(DEFINED ENV{NODE_PATH} AND NOT "$ENV{NODE_PATH}" STREQUAL "")
+  string(APPEND _web_node_path ":$ENV{NODE_PATH}")
+endif()
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=${_web_node_path}")
+
 # The simulator reports every failure by an exception.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
