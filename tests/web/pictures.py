@@ -6,7 +6,8 @@ import zlib
 
 
 def read_png(path):
-    """The ink of a grayscale PNG of bit depth 1 or 8 (what the simulator writes)."""
+    """The ink of a PNG of bit depth 1 (grayscale, what the simulator writes) or 8 (grayscale,
+    RGB, with or without alpha, what a browser writes): pixels darker than middle gray."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -21,17 +22,20 @@ def read_png(path):
             idat += body
         at += 12 + length
     width, height, depth, colour, _, _, interlace = header
-    if colour != 0 or depth not in (1, 8) or interlace != 0:
-        raise ValueError("%s: not a plain grayscale PNG of depth 1 or 8" % path)
+    channels = {0: 1, 2: 3, 4: 2, 6: 4}.get(colour)
+    if channels is None or (depth, channels) not in ((1, 1), (8, 1), (8, 2), (8, 3), (8, 4)) \
+            or interlace != 0:
+        raise ValueError("%s: not a PNG of the kinds the tests read" % path)
     raw = zlib.decompress(idat)
-    stride = (width * depth + 7) // 8
+    stride = (width * depth * channels + 7) // 8
+    step = max(1, depth * channels // 8)
     rows, previous, at = [], bytearray(stride), 0
     for _ in range(height):
         kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
         at += 1 + stride
         for i in range(stride):
-            left = line[i - 1] if i > 0 else 0
-            up, corner = previous[i], previous[i - 1] if i > 0 else 0
+            left = line[i - step] if i >= step else 0
+            up, corner = previous[i], previous[i - step] if i >= step else 0
             if kind == 1:
                 line[i] = (line[i] + left) & 0xFF
             elif kind == 2:
@@ -46,7 +50,9 @@ def read_png(path):
         if depth == 1:
             rows.append([(line[x >> 3] & (0x80 >> (x & 7))) == 0 for x in range(width)])
         else:
-            rows.append([line[x] < 128 for x in range(width)])
+            grey = min(channels, 3)
+            rows.append([sum(line[x * channels:x * channels + grey]) < 128 * grey
+                         for x in range(width)])
         previous = line
     return rows
 

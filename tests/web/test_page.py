@@ -8,7 +8,6 @@ Run by CTest (tests/web/CMakeLists.txt) with:
   LATCHET_SOURCE_DIR    the source tree (for demo/lock.script)
 """
 
-import glob
 import json
 import os
 import shutil
@@ -20,6 +19,7 @@ import unittest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select
 
 from browser import Browser, Server
 from pictures import canvas_ink, differences, read_png
@@ -136,10 +136,29 @@ class LockApplication(PageTest):
         cls.scripts = {"lock.script": demo()}
         super().setUpClass()
 
-    def test_the_first_frame_is_the_native_start_picture(self):
+    def download(self, button, name):
+        """Clicks the toolbar's button; the path of the file it downloads."""
+        path = os.path.join(self.browser.downloads, name)
+        if os.path.exists(path):
+            os.remove(path)
+        self.driver.find_element(By.ID, button).click()
+        end = time.time() + 10
+        while not os.path.exists(path) and time.time() < end:
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(path), name + " is not downloaded")
+        return path
+
+    def test_the_first_frame_and_its_picture_are_the_native_start_picture(self):
         self.open()
-        self.assertShows(native_picture("latchet", "snap start.png\n"), "the start")
+        start = native_picture("latchet", "snap start.png\n")
+        self.assertShows(start, "the start")
         self.assertTrue(self.page("latchetPage.firstFrame > 0"))
+        self.assertEqual(differences(read_png(self.download("picture", "latchet-1.png")), start), 0)
+        Select(self.driver.find_element(By.ID, "look")).select_by_value("classic")
+        self.assertEqual(self.driver.execute_script(
+            "return Array.from(document.getElementById('display').getContext('2d')"
+            ".getImageData(100, 300, 1, 1).data.slice(0, 3));"), [255, 255, 255])  # paper
+        self.assertShows(start, "the start with the classic look")
 
     def test_a_click_on_lock_inverts_it_as_natively_and_exit_ends_with_status_0(self):
         self.open()
@@ -177,17 +196,10 @@ class LockApplication(PageTest):
 
     def test_a_session_recorded_in_the_page_replays_natively_to_the_same_picture(self):
         self.open()
-        for name in glob.glob(os.path.join(self.browser.downloads, "*")):
-            os.remove(name)
         self.click(*LOCK_BUTTON)
         self.click(*LOCK_BUTTON)
         self.click(*LOCK_BUTTON)
-        self.driver.find_element(By.ID, "record").click()
-        path = os.path.join(self.browser.downloads, "latchet-session.script")
-        end = time.time() + 10
-        while not os.path.exists(path) and time.time() < end:
-            time.sleep(0.05)
-        with open(path) as f:
+        with open(self.download("record", "latchet-session.script")) as f:
             session = f.read()
         self.assertEqual(session.count("\ndown "), 3, session)
         self.assertShows(native_picture("latchet", session), "the session replayed natively")
@@ -227,7 +239,8 @@ class NotePad(PageTest):
             shutil.rmtree(where)
 
     def test_a_note_saved_in_the_page_is_loaded_back_after_a_reload(self):
-        note, save, load = (self.place(s) for s in ("Note_FLD", "Save_BTN", "Load_BTN"))
+        note, save, load, turn = (self.place(s)
+                                  for s in ("Note_FLD", "Save_BTN", "Load_BTN", "Turn_BTN"))
         self.open()
         self.click(*note)
         ActionChains(self.driver).send_keys("Buy milk").perform()
@@ -247,10 +260,18 @@ class NotePad(PageTest):
             shutil.rmtree(where)
             self.assertEqual(done.returncode, 0, done.stderr)
             loaded = native_picture("notepad", "tap %d %d\n" % load, drive=drive)
+            turned = native_picture("notepad", "tap %d %d\ntap %d %d\n" % (load + turn),
+                                    drive=drive)
         finally:
             shutil.rmtree(drive)
         self.assertNotEqual(differences(empty, loaded), 0)
         self.assertShows(loaded, "the note loaded back")
+        # The display turned to portrait turns the canvas.
+        self.click(*turn)
+        self.assertEqual(self.driver.execute_script(
+            "const c = document.getElementById('display'); return [c.width, c.height];"),
+            [480, 640])
+        self.assertShows(turned, "the note pad turned")
 
 
 if __name__ == "__main__":

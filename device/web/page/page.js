@@ -48,6 +48,8 @@
     waiting: false,    // the program waits for input, and none is queued
     trace: [],         // with ?trace=1, the trace's lines
     storing: false,    // drive C: is being written to the browser's storage
+    startedAt: null,   // performance.now() when main was called, and when the program ended
+    endedAt: null,
     ended: false,
     exitStatus: null,
     messages: [],
@@ -310,6 +312,7 @@
       return;
     }
     state.ended = true;
+    state.endedAt = performance.now();
     state.waiting = false;
     state.exitStatus = status;
     say('The program ended with exit status ' + status + '.');
@@ -327,7 +330,8 @@
     r.done = new Promise((resolve) => { r.exited = resolve; });
     run = r;
     Object.assign(state, { firstFrame: null, waits: 0, waiting: false, ended: false,
-                           exitStatus: null, messages: [], trace: [] });
+                           exitStatus: null, messages: [], trace: [], startedAt: null,
+                           endedAt: null });
     messageList.textContent = '';
     say(script ? 'Playing ' + script.name + '.' : 'Starting.');
 
@@ -349,7 +353,16 @@
           if (run === r) state.waiting = true;
         }
       },
-      yield: (wakeUp) => { yieldChannel.port2.postMessage(null); yielded.push(wakeUp); },
+      // Between a script's inputs the browser is let run about once a frame, so that the
+      // page shows the script as it plays and stays alive.
+      yield: (wakeUp) => {
+        if (performance.now() - lastYield < 16) {
+          wakeUp();
+          return;
+        }
+        yielded.push(() => { lastYield = performance.now(); wakeUp(); });
+        yieldChannel.port2.postMessage(null);
+      },
     };
     const errorLine = (line) => {
       // The simulator's own lines begin with the application's name; the rest is the trace.
@@ -395,6 +408,7 @@
       }
       if (query.get('strict') === '1') args.push('--strict');
       if (query.get('trace') === '1') args.push('--trace', '-');
+      state.startedAt = performance.now();
       finish(r, await runMain(module, args));
     } catch (error) {
       if (error && error.name === 'ExitStatus') {
@@ -425,6 +439,7 @@
   // Letting the browser run between a script's inputs, without the delay of a timer.
   const yieldChannel = new MessageChannel();
   const yielded = [];
+  let lastYield = 0;
   yieldChannel.port1.onmessage = () => { const wakeUp = yielded.shift(); if (wakeUp) wakeUp(); };
 
   // --- the toolbar ---
