@@ -15,6 +15,7 @@ void latchet_page_show(const std::uint8_t* bits, int width, int height, int stri
 // Waits, without blocking the browser, for the next event of the page and returns it packed
 // (web_events.h). The program's stack is put aside while the page runs.
 std::int32_t latchet_page_wait();
-// Lets the browser run once (draw, take its events) before the program goes on.
+// Lets the browser run once (draw, take its events) before the program goes on: a script
+// played on the page does, about once a frame.
 void latchet_page_yield();
 }

@@ -18,6 +18,14 @@ void WebDevice::show(int first, int end) const {
 }
 
 void WebDevice::displayChanged(DisplayChanges& changes) {
+  if (player_) {
+    // The rows not asked for now are found with those of the next frame.
+    if (clock_.now() - lastFrame_ < kFrameMs) {
+      return;
+    }
+    lastFrame_ = clock_.now();
+    frameDue_ = true;
+  }
   const DisplayChange& change = changes.rows();
   if (!display_ || change.kind == DisplayChange::Kind::None) {
     return;
@@ -64,7 +72,10 @@ void WebDevice::take(const PageEvent& e) {
 
 std::optional<Input> WebDevice::next() {
   if (player_) {
-    latchet_page_yield();  // the page draws what the last input did, and stays alive
+    if (frameDue_) {
+      frameDue_ = false;
+      latchet_page_yield();  // the page shows the frame, and stays alive
+    }
     return player_->next();
   }
   return input_.next([this] {

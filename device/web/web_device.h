@@ -4,12 +4,14 @@
 // it through the bridge (page_bridge.h), and waits for its input without blocking the browser.
 //
 // Given a script, the device plays it instead of the page's input, as the headless player
-// does (same inputs, same clock, same pictures), and shows the display as it goes.
+// does (same inputs, same clock, same pictures), and shows the display as it goes: about once
+// a frame of the browser, when it lets the browser run, and as the program left it at the end.
 #pragma once
 
 #include <memory>
 #include <optional>
 
+#include "device/clock.h"
 #include "device/device.h"
 #include "device/input_loop.h"
 #include "device/script_player.h"
@@ -37,6 +39,14 @@ class WebDevice final : public Device {
   std::unique_ptr<ScriptPlayer> player_;
   DisplayImage picture_;
   InputLoop input_;
+  // While a script plays: when the page was last shown the display (on the device's real
+  // clock), and whether the browser is to run before the next input.
+  RealClock clock_;
+  std::uint32_t lastFrame_ = 0;
+  bool frameDue_ = false;
 };
+
+// How long a script plays between two frames of the page, in milliseconds.
+inline constexpr std::uint32_t kFrameMs = 16;
 
 }  // namespace device::web

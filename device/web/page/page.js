@@ -353,14 +353,10 @@
           if (run === r) state.waiting = true;
         }
       },
-      // Between a script's inputs the browser is let run about once a frame, so that the
-      // page shows the script as it plays and stays alive.
+      // While a script plays the browser is let run about once a frame, so that the page
+      // shows the script as it plays and stays alive.
       yield: (wakeUp) => {
-        if (performance.now() - lastYield < 16) {
-          wakeUp();
-          return;
-        }
-        yielded.push(() => { lastYield = performance.now(); wakeUp(); });
+        yielded.push(wakeUp);
         yieldChannel.port2.postMessage(null);
       },
     };
@@ -399,12 +395,16 @@
       await loadDrive(module);
       FS.mkdir('/run');
       FS.chdir('/run');
-      const args = ['--page', '--drive', 'C=/c', '--watchdog', '0', '--record', '/session.script'];
+      // A person's session is recorded as it goes; a script played is its own record.
+      const args = ['--page', '--drive', 'C=/c', '--watchdog', '0'];
       if (script) {
+        r.script = script;
         FS.mkdir('/scripts');
         FS.writeFile('/scripts/' + script.name, script.text);
         makeSnapDirectories(FS, new TextDecoder("latin1").decode(script.text));
         args.push('--script', '/scripts/' + script.name);
+      } else {
+        args.push('--record', '/session.script');
       }
       if (query.get('strict') === '1') args.push('--strict');
       if (query.get('trace') === '1') args.push('--trace', '-');
@@ -439,7 +439,6 @@
   // Letting the browser run between a script's inputs, without the delay of a timer.
   const yieldChannel = new MessageChannel();
   const yielded = [];
-  let lastYield = 0;
   yieldChannel.port1.onmessage = () => { const wakeUp = yielded.shift(); if (wakeUp) wakeUp(); };
 
   // --- the toolbar ---
@@ -481,7 +480,7 @@
     if (run === null || !run.module) {
       return;
     }
-    const text = run.module.FS.readFile('/session.script');
+    const text = run.script ? run.script.text : run.module.FS.readFile('/session.script');
     download(new Blob([text], { type: 'text/plain' }), application + '-session.script');
   }
 
