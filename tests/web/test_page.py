@@ -133,7 +133,7 @@ class LockApplication(PageTest):
 
     @classmethod
     def setUpClass(cls):
-        cls.scripts = {"lock.script": demo()}
+        cls.scripts = {"lock.script": demo(), "bad.script": "tap 320\n"}
         super().setUpClass()
 
     def download(self, button, name):
@@ -187,6 +187,25 @@ class LockApplication(PageTest):
             self.assertEqual(self.page("latchetPage.trace"), native_trace)
         finally:
             shutil.rmtree(where)
+
+    def test_a_script_chosen_in_the_page_plays_and_restart_runs_afresh(self):
+        self.open()
+        self.click(*LOCK_BUTTON)
+        chosen = os.path.join(self.site, "lock.script")
+        self.driver.find_element(By.ID, "play").send_keys(chosen)
+        self.assertEqual(self.ended(), 0)
+        self.assertShows(native_picture("latchet", demo()), "the chosen script's end")
+        self.driver.find_element(By.ID, "restart").click()
+        self.until("latchetPage.waiting", "the program runs afresh")
+        self.assertShows(native_picture("latchet", "snap start.png\n"), "the start after a restart")
+
+    def test_a_bad_script_and_its_status_are_shown_in_the_page(self):
+        self.open("?script=bad.script")
+        self.assertEqual(self.ended(), 2)
+        messages = "\n".join(self.page("latchetPage.messages"))
+        self.assertIn("bad.script:1:8: missing argument Y", messages)
+        self.assertIn("bad.script:1:8", self.driver.find_element(By.ID, "messages").text)
+        self.assertIn("exit status 2", self.driver.find_element(By.ID, "status").text)
 
     def test_a_script_from_another_site_is_refused_in_the_page(self):
         self.driver.get(self.server.url + "index.html?script=http://example.invalid/a.script")

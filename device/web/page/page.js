@@ -360,15 +360,25 @@
         yieldChannel.port2.postMessage(null);
       },
     };
+    // The simulator's own lines (standard error): shown below the display, without the
+    // application's name that begins the first line of each.
     const errorLine = (line) => {
-      // The simulator's own lines begin with the application's name; the rest is the trace.
-      if (line.startsWith(application + ': ')) {
-        console.error(line);
-        if (run === r) tell(line.substring(application.length + 2));
-      } else {
-        console.log(line);
-        if (run === r) state.trace.push(line);
+      console.error(line);
+      if (run === r) {
+        tell(line.startsWith(application + ': ') ? line.substring(application.length + 2) : line);
       }
+    };
+    // The trace's lines, through a device of the module's file system, to the console.
+    let traced = [];
+    const traceByte = (byte) => {
+      if (byte !== 10) {
+        traced.push(byte);
+        return;
+      }
+      const line = new TextDecoder('latin1').decode(new Uint8Array(traced));
+      traced = [];
+      console.log(line);
+      if (run === r) state.trace.push(line);
     };
     try {
       const { wasm, block, compiled } = await fetchProgram();
@@ -407,7 +417,10 @@
         args.push('--record', '/session.script');
       }
       if (query.get('strict') === '1') args.push('--strict');
-      if (query.get('trace') === '1') args.push('--trace', '-');
+      if (query.get('trace') === '1') {
+        FS.createDevice('/dev', 'trace', null, traceByte);
+        args.push('--trace', '/dev/trace');
+      }
       state.startedAt = performance.now();
       finish(r, await runMain(module, args));
     } catch (error) {
