@@ -10,8 +10,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "device/replace_file.h"
 
@@ -120,10 +118,6 @@ void checkImage(const DisplayImage& image, const std::string& name) {
                              std::to_string(image.height) + " pixels; at most " +
                              std::to_string(kMaxPngSide) + " a side can be written");
   }
-}
-
-std::string systemReason(int error) {
-  return std::strerror(error);
 }
 
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -344,16 +338,12 @@ DisplayImage decodePng(std::span<const std::uint8_t> bytes, const std::string& n
 }
 
 DisplayImage readPng(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw PngError(path, "cannot open the file: " + systemReason(errno));
+  std::string why;
+  const auto bytes = readRegularFile(path, kPictureLimit, why);
+  if (!bytes) {
+    throw PngError(path, "cannot read the file: " + why);
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    throw PngError(path, "cannot read the file: " + systemReason(errno));
-  }
-  return decodePng(bytes, path);
+  return decodePng(*bytes, path);
 }
 
 ImageDiff compare(const DisplayImage& a, const DisplayImage& b) {

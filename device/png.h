@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/display.h"
+#include "device/regular_file.h"
 
 namespace device {
 
@@ -40,6 +41,12 @@ void writePng(const std::string& path, const DisplayImage& image);
 // names the file (name) and what is wrong.
 inline constexpr int kMaxPngSide = 4096;
 DisplayImage decodePng(std::span<const std::uint8_t> bytes, const std::string& name);
+// The most of a PNG file that is read. A picture of the display, or one a canvas shows, is at
+// most 640 x 640 pixels: as 16-bit RGBA samples left uncompressed that is 3.3 MB, and 16 MiB
+// leaves room for any chunks beside the pixels.
+inline constexpr ReadLimit kPictureLimit{std::size_t{16} << 20, "a picture"};
+// decodePng of the file's bytes. Only a regular file of at most kPictureLimit is read
+// (regular_file.h): a directory, a FIFO or a device is refused with a PngError at once.
 DisplayImage readPng(const std::string& path);
 
 // Where two images differ. The mask covers both (the wider width, the taller height); a

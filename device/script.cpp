@@ -106,10 +106,11 @@ std::string ParsedScript::report() const {
     text += text.empty() ? "" : "\n";
     text += formatProblem(script.fileName, problems[i]);
   }
-  if (problems.size() > kReportedProblems) {
-    const std::size_t rest = problems.size() - kReportedProblems;
+  const std::size_t all = problems.size() + unkept;
+  if (all > kReportedProblems) {
+    const std::size_t rest = all - kReportedProblems;
     text += "\n" + script.fileName + ": " + std::to_string(rest) + " more problem" +
-            (rest == 1 ? "" : "s") + " not shown (" + std::to_string(problems.size()) + " in all)";
+            (rest == 1 ? "" : "s") + " not shown (" + std::to_string(all) + " in all)";
   }
   return text;
 }
@@ -140,11 +141,13 @@ ParsedScript parseScript(std::string_view text, const std::string& fileName) {
   return parsed;
 }
 
-ScriptError::ScriptError(std::string fileName, std::vector<ScriptProblem> problems)
+ScriptError::ScriptError(std::string fileName, std::vector<ScriptProblem> problems,
+                         std::size_t unkept)
     : Failure([&] {
         ParsedScript p;
         p.script.fileName = fileName;
         p.problems = problems;
+        p.unkept = unkept;
         return p.report();
       }()),
       fileName_(std::move(fileName)),

@@ -86,7 +86,8 @@ struct ScriptProblem {
 // read again as it was checked), the run stops with kSimulatorFailure.
 class ScriptError : public Failure {
  public:
-  ScriptError(std::string fileName, std::vector<ScriptProblem> problems);
+  // unkept: the problems found past those given, counted in the report.
+  ScriptError(std::string fileName, std::vector<ScriptProblem> problems, std::size_t unkept = 0);
   const std::string& fileName() const { return fileName_; }
   const std::vector<ScriptProblem>& problems() const { return problems_; }
 
@@ -95,9 +96,20 @@ class ScriptError : public Failure {
   std::vector<ScriptProblem> problems_;
 };
 
+// The name that reads a script from standard input, where a pipe or a terminal may give it.
+inline constexpr const char* kStandardInput = "-";
+// The longest line of a script; a longer one is refused at its line (it is no script a person
+// or a tool writes, and reading it must not take the memory without bound).
+inline constexpr std::size_t kMaxScriptLineBytes = std::size_t{1} << 20;
+// The most a script given on standard input as a pipe may hold: its steps are all kept, as it
+// cannot be read again.
+inline constexpr std::size_t kMaxHeldScriptBytes = std::size_t{16} << 20;
+
 // A script file checked whole, then read again from its start a line at a time. It keeps the
-// file open from the check to the end of play. A script that is not a regular file (a pipe)
-// cannot be read again: its steps are kept from the check.
+// file open from the check to the end of play. Only a regular file, or standard input given as
+// kStandardInput, is read: a FIFO, a device or a socket by name is refused before anything is
+// read from it. Standard input that is not a regular file cannot be read again: its steps are
+// kept from the check.
 class ScriptFile {
  public:
   // Reads the file through once, checking every line. Throws ScriptError with every problem,
@@ -145,6 +157,9 @@ std::string formatProblem(const std::string& fileName, const ScriptProblem& prob
 struct ParsedScript {
   Script script;  // to be played only when there are no problems
   std::vector<ScriptProblem> problems;
+  // Problems found after those kept (a file checked as it is read keeps only the first
+  // kReportedProblems).
+  std::size_t unkept = 0;
 
   bool ok() const { return problems.empty(); }
   // The problems formatted, one a line, in line order: the first kReportedProblems of them,

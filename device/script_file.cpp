@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "device/regular_file.h"
 #include "device/script.h"
 #include "device/script_line.h"
 
@@ -23,6 +24,8 @@ constexpr std::size_t kBlockBytes = 16 * 1024;
 struct ScriptFile::Reader {
   std::string path;
   int fd = -1;
+  bool ownsFd = true;  // standard input is left open
+  std::size_t readBytes = 0;  // read in all, for the limit of standard input
   std::vector<char> block = std::vector<char>(kBlockBytes);
   std::size_t at = 0;   // where the next line starts in the block
   std::size_t end = 0;  // how much of the block was read
@@ -34,7 +37,7 @@ struct ScriptFile::Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
   ~Reader() {
-    if (fd >= 0) {
+    if (fd >= 0 && ownsFd) {
       ::close(fd);
     }
   }
@@ -50,6 +53,13 @@ struct ScriptFile::Reader {
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       throw refusal("cannot read the script: ", errno);
+    }
+    readBytes += static_cast<std::size_t>(got);
+    if (!ownsFd && readBytes > kMaxHeldScriptBytes) {
+      throw ScriptError(path, {ScriptProblem{0, 0,
+                                             "standard input gave more than " +
+                                                 std::to_string(kMaxHeldScriptBytes >> 20) +
+                                                 " MiB of script; give a longer script as a file"}});
     }
     at = 0;
     end = static_cast<std::size_t>(got);
@@ -74,6 +84,14 @@ struct ScriptFile::Reader {
         if (!gathering) {
           gathered.clear();
           gathering = true;
+        }
+        if (gathered.size() + (end - at) > kMaxScriptLineBytes) {
+          // Where the line passes the limit.
+          const int column = static_cast<int>(kMaxScriptLineBytes) + 1;
+          throw ScriptError(path, {ScriptProblem{lineNumber + 1, column,
+                                                 "the line is longer than " +
+                                                     std::to_string(kMaxScriptLineBytes >> 20) +
+                                                     " MiB"}});
         }
         gathered.append(from, end - at);
         at = end;
@@ -101,9 +119,16 @@ struct ScriptFile::Reader {
 ScriptFile::ScriptFile(const std::string& path) : path_(path), reader_(std::make_unique<Reader>()) {
   Reader& r = *reader_;
   r.path = path;
-  r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (r.fd < 0) {
-    throw r.refusal("cannot open the script: ", errno);
+  if (path == kStandardInput) {
+    r.fd = STDIN_FILENO;
+    r.ownsFd = false;
+  } else {
+    // Opening waits for no FIFO's writer and makes no terminal the controlling one: what is
+    // not a regular file is refused below, before anything is read from it.
+    r.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (r.fd < 0) {
+      throw r.refusal("cannot open the script: ", errno);
+    }
   }
   struct stat status {};
   if (::fstat(r.fd, &status) != 0) {
@@ -112,11 +137,22 @@ ScriptFile::ScriptFile(const std::string& path) : path_(path), reader_(std::make
   if (S_ISDIR(status.st_mode)) {
     throw r.refusal("cannot read the script: ", EISDIR);
   }
-  // A script that is not a regular file (a pipe) cannot be read again: its steps are kept
-  // from the check. The check of a regular file keeps nothing: each line's step is made in
-  // the same place, and only its problems are kept.
+  if (r.ownsFd && !S_ISREG(status.st_mode)) {
+    throw ScriptError(path, {ScriptProblem{0, 0,
+                                           std::string("cannot read the script: it is ") +
+                                               fileKindOf(status.st_mode) +
+                                               ", not a regular file (give - to read a script "
+                                               "from standard input)"}});
+  }
+  if (r.ownsFd && ::fcntl(r.fd, F_SETFL, 0) != 0) {
+    throw r.refusal("cannot read the script: ", errno);
+  }
+  // Standard input that is not a regular file (a pipe, a terminal) cannot be read again: its
+  // steps are kept from the check. The check of a regular file keeps nothing: each line's step
+  // is made in the same place, and only its problems are kept.
   holds_ = !S_ISREG(status.st_mode);
-  std::vector<ScriptProblem> problems;
+  std::vector<ScriptProblem> problems;  // the first that are reported
+  std::size_t unkept = 0;               // and how many more were found
   Step step;
   ScriptProblem problem;
   std::string_view line;
@@ -128,17 +164,23 @@ ScriptFile::ScriptFile(const std::string& path) : path_(path), reader_(std::make
         }
         break;
       case script::LineGives::Problem:
-        problems.push_back(std::move(problem));
+        if (problems.size() < ParsedScript::kReportedProblems) {
+          problems.push_back(std::move(problem));
+        } else {
+          ++unkept;
+        }
         break;
       case script::LineGives::Nothing:
         break;
     }
   }
   if (!problems.empty()) {
-    throw ScriptError(path, std::move(problems));
+    throw ScriptError(path, std::move(problems), unkept);
   }
   if (holds_) {
-    ::close(r.fd);
+    if (r.ownsFd) {
+      ::close(r.fd);
+    }
     r.fd = -1;
     ended_ = held_.empty();
     return;

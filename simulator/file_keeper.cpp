@@ -45,24 +45,6 @@ bool readAll(int fd, std::string& bytes) {
   }
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      if (n == 0) {
-        errno = EIO;
-      }
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 void FileKeeper::beforeWrite(const machine::DriveEntry& file) {
@@ -120,7 +102,7 @@ void FileKeeper::putBack(const Original& original) const {
   if (!S_ISREG(info.st_mode)) {
     cannot("cannot be written again as it was", file, EINVAL);
   }
-  if (!writeAll(fd.get(), *original.bytes) || ::fchmod(fd.get(), original.permissions) != 0) {
+  if (!machine::writeAll(fd.get(), *original.bytes) || ::fchmod(fd.get(), original.permissions) != 0) {
     cannot("cannot be written again as it was", file, errno);
   }
 }

@@ -73,8 +73,8 @@ constexpr Modes kOneRun = static_cast<Modes>(Mode::Horde);
 // clang-format off
 const OptionRow kOptions[] = {
     {.name = "--script", .argument = "FILE",
-     .help = "play FILE as the pen and keyboard input (the headless device); the\n"
-             "script language is described in docs/script.md",
+     .help = "play FILE (-: standard input) as the pen and keyboard input (the\n"
+             "headless device); the script language is described in docs/script.md",
      .refusedIn = Mode::Horde | Mode::Gremlins, .file = FileUse::Read,
      .store = [](Options& o, const std::string& v) { o.script = v; return std::string(); },
      .prepare = &prepareScript},

@@ -16,6 +16,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "machine/host_fd.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define LATCHET_SANITIZED 1
 #elif defined(__has_feature)
@@ -196,21 +198,6 @@ bool decodeOutcome(const std::string& bytes, SeedRun& run) {
   return true;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Why a child ended before it gave its outcome.
 std::string deathOf(int status) {
   if (WIFSIGNALED(status)) {
@@ -362,7 +349,7 @@ void SeedProcesses::send(char kind, const std::string& payload) {
   std::string message(1, kind);
   putText(message, payload);
   const std::lock_guard lock(sending_);
-  if (!writeAll(up_, message)) {
+  if (!machine::writeAll(up_, message)) {
     ::_exit(device::kSimulatorFailure);  // the horde has gone
   }
 }
@@ -458,7 +445,7 @@ void SeedProcesses::handle(char kind, const std::string& payload, Collected& c, 
       } else {
         files_.unreachable(payload);
       }
-      writeAll(down_, std::string(1, kKept));
+      machine::writeAll(down_, std::string(1, kKept));
       break;
     case kMisuse:
       std::cerr << payload << "\n" << std::flush;
@@ -476,7 +463,7 @@ void SeedProcesses::handle(char kind, const std::string& payload, Collected& c, 
       c.next = c.item + 1;
       const bool goOn = restore() && done(c.item, std::move(given)) && gInterrupted == 0;
       c.stop = !goOn;
-      writeAll(down_, std::string(1, goOn ? kGoOn : kEnough));
+      machine::writeAll(down_, std::string(1, goOn ? kGoOn : kEnough));
       break;
     }
     default:

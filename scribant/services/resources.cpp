@@ -94,7 +94,7 @@ std::optional<Block> appendedBlock(int fd, std::size_t fileSize) {
 // opened without waiting for a FIFO's writer), and so is a block larger than
 // kMaxResourceFileBytes. With `appendedAt`, of a program file with resources appended only the
 // block is read (the program may be larger than the limit), and *appendedAt says where it starts
-// (0 when the file was read whole).
+// (0 when the file was read whole; also where a block too large to read starts).
 WORD readFile(int fd, std::vector<std::uint8_t>& bytes, std::size_t* appendedAt = nullptr) {
   struct stat info {};
   WORD code = 0;
@@ -120,7 +120,11 @@ WORD readFile(int fd, std::vector<std::uint8_t>& bytes, std::size_t* appendedAt 
       }
       bytes.clear();  // it changed meanwhile: read whole
     }
-    if ((block && block->size > kMaxResourceFileBytes) || size > kMaxResourceFileBytes) {
+    if (block && block->size > kMaxResourceFileBytes) {
+      *appendedAt = block->offset;  // a block of resources, too large to read
+      return fromErrno(EFBIG);
+    }
+    if (size > kMaxResourceFileBytes) {
       return fromErrno(EFBIG);
     }
     // Read straight into the bytes, sized for the file as it was found, and on to its end
@@ -215,6 +219,14 @@ void RSCOPENRESOURCEFILE(Environment& env, ServiceCall& call) {
   std::size_t appendedAt = 0;
   if (const WORD code = readFile(fd.get(), bytes, &appendedAt); code != 0) {
     call.note([&] { return "cannot read " + file.hostPath(); });
+    if (appendedAt != 0) {
+      // Resources appended to a program, too many to read: the person running it learns why,
+      // as of a damaged file.
+      env.diagnose("Scribant: resource file " + path + " (" + file.hostPath() +
+                   ") refused, too large: the resources appended at offset " +
+                   std::to_string(appendedAt) + " are more than the " +
+                   std::to_string(kMaxResourceFileBytes >> 20) + " MiB the environment reads");
+    }
     call.writeError(code);
     return;
   }

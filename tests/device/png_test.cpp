@@ -210,7 +210,7 @@ TEST(Png, FileErrorsNameThePathAndTheReason) {
   EXPECT_EQ(errorOf([&] { device::writePng(noDir, DisplayImage::blank(4, 4)); }),
             noDir + ": cannot create the file: No such file or directory");
   EXPECT_EQ(errorOf([&] { device::readPng(noDir); }),
-            noDir + ": cannot open the file: No such file or directory");
+            noDir + ": cannot read the file: No such file or directory");
   EXPECT_EQ(errorOf([&] { device::writePng(dir.path().string(), DisplayImage::blank(4, 4)); }),
             dir.path().string() + ": cannot create the file: Is a directory");
   if (std::filesystem::exists("/dev/full")) {

@@ -1,5 +1,6 @@
 // The script language: what good scripts give, and how bad ones are refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -309,6 +310,20 @@ TEST(ScriptParse, AReportOfManyProblemsShowsTheFirstAndCountsTheRest) {
   EXPECT_EQ(report.find("many.script:21:1:"), std::string::npos);
   EXPECT_EQ(report.substr(report.rfind('\n') + 1),
             "many.script: 980 more problems not shown (1000 in all)");
+
+  // A file, checked as it is read, keeps only the problems it reports and counts the rest.
+  const device_test::TempDir dir;
+  const std::string path = dir.file("many.script");
+  std::ofstream(path) << text;
+  try {
+    device::loadScript(path);
+    FAIL() << "no error";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.problems().size(), device::ParsedScript::kReportedProblems);
+    const std::string fromFile = e.what();
+    EXPECT_EQ(fromFile.substr(fromFile.rfind('\n') + 1),
+              path + ": 980 more problems not shown (1000 in all)");
+  }
 }
 
 TEST(ScriptParse, TokensInMessagesAreCutAndEscaped) {
@@ -371,20 +386,33 @@ TEST(ScriptParse, LoadScriptReadsTheFileOrSaysWhyNot) {
   EXPECT_EQ(showAll(device::loadScript(path)),
             (std::vector<std::string>{"down 3,4", "up 3,4", "wait 10"}));
 
+  // What is not a script file is refused at once, before anything is read from it: a FIFO with
+  // no writer does not wait, a device that never ends is not read without end, and a line
+  // without end is refused at its limit.
+  const std::string fifo = dir.file("script.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string endless = dir.file("endless.script");
+  std::ofstream(endless) << "wait 1\n" << std::string(device::kMaxScriptLineBytes + 1, 'x');
   const std::string missing = dir.file("missing.script");
-  try {
-    device::loadScript(missing);
-    FAIL() << "no error";
-  } catch (const ScriptError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              missing + ": cannot open the script: No such file or directory");
-  }
-  try {
-    device::loadScript(dir.path().string());
-    FAIL() << "no error";
-  } catch (const ScriptError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              dir.path().string() + ": cannot read the script: Is a directory");
+  const struct {
+    std::string path;
+    std::string message;
+  } refused[] = {
+      {missing, missing + ": cannot open the script: No such file or directory"},
+      {dir.path().string(), dir.path().string() + ": cannot read the script: Is a directory"},
+      {fifo, fifo + ": cannot read the script: it is a FIFO, not a regular file (give - to read "
+                    "a script from standard input)"},
+      {"/dev/zero", "/dev/zero: cannot read the script: it is a device, not a regular file (give "
+                    "- to read a script from standard input)"},
+      {endless, endless + ":2:1048577: the line is longer than 1 MiB"},
+  };
+  for (const auto& c : refused) {
+    try {
+      device::loadScript(c.path);
+      ADD_FAILURE() << c.path << ": no error";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
   }
 
   std::ofstream(path) << "tap 3 4\nmove 1 1\n";

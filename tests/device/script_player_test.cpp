@@ -2,6 +2,7 @@
 // the display, and the end of input.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "device/png.h"
@@ -352,23 +352,30 @@ TEST(ScriptPlayer, AScriptFileIsPlayedAsItsText) {
 // A pipe cannot be read again: what it gave is held from the check and played the same.
 TEST(ScriptPlayer, AScriptFromAPipeIsPlayedAsItsText) {
   const device_test::TempDir dir;
-  const std::string fifo = dir.file("script.fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string text = "tap 10 20\necho half\nwait 5\nkey Enter\necho end\n";
-  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+  // Standard input, given as -, is a pipe here: it is read once and its steps kept.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(ends[1]);
+  const int savedInput = ::dup(STDIN_FILENO);
+  ::dup2(ends[0], STDIN_FILENO);
+  ::close(ends[0]);
+  std::optional<device::Script> piped;
+  std::string refusal;
+  try {
+    piped = device::loadScript(device::kStandardInput);
+  } catch (const device::ScriptError& e) {
+    refusal = e.what();
+  }
+  ::dup2(savedInput, STDIN_FILENO);
+  ::close(savedInput);
+  ASSERT_TRUE(piped) << refusal;
   std::ostringstream fromPipeEchoes;
   std::ostringstream fromTextEchoes;
-  std::optional<ScriptPlayer> fromPipe;
-  try {
-    fromPipe.emplace(device::loadScript(fifo), device::DisplaySource{},
-                     device::PlayerOptions{&fromPipeEchoes});
-  } catch (...) {
-    writer.join();
-    throw;
-  }
-  writer.join();
-  ScriptPlayer fromText(device::scriptFromText(text, fifo), {}, {&fromTextEchoes});
-  EXPECT_EQ(playAll(*fromPipe, fromPipeEchoes), playAll(fromText, fromTextEchoes));
+  ScriptPlayer fromPipe(std::move(*piped), {}, {&fromPipeEchoes});
+  ScriptPlayer fromText(device::scriptFromText(text, "-"), {}, {&fromTextEchoes});
+  EXPECT_EQ(playAll(fromPipe, fromPipeEchoes), playAll(fromText, fromTextEchoes));
 }
 
 // A line changed after the check (the file written over while it is played) is not played: the
@@ -471,6 +478,33 @@ TEST_F(ScriptCheck, AMissingGoldenPictureFailsAndSaysHowToWriteIt) {
   ScriptPlayer p = checking("check none.png");
   EXPECT_EQ(playAll(p), dir.file("t.script") + ":1: check " + dir.file("none.png") +
                             ": no golden picture (--update-golden writes it)");
+}
+
+// What is not a regular file fails the check with the reason, before anything is read from it:
+// a directory, or a link to a device that never ends.
+TEST_F(ScriptCheck, AGoldenPictureThatIsNotARegularFileFailsTheCheck) {
+  std::filesystem::create_directory(dir.file("folder.png"));
+  std::filesystem::create_symlink("/dev/zero", dir.file("zero.png"));
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"folder.png", "it is a directory, not a regular file"},
+      {"zero.png", "it is a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    ScriptPlayer p = checking(std::string("check ") + c.name);
+    try {
+      while (const auto in = p.next()) {
+        program.handle(*in);
+      }
+      ADD_FAILURE() << c.name << ": the check passed";
+    } catch (const device::CheckFailure& e) {
+      EXPECT_EQ(e.status(), device::kCheckFailed);
+      EXPECT_EQ(std::string(e.what()), dir.file("t.script") + ":1: check " + dir.file(c.name) +
+                                           ": cannot read the file: " + c.reason);
+    }
+  }
 }
 
 TEST_F(ScriptCheck, UpdatingWritesTheGoldenPictureThatTheNextRunPasses) {

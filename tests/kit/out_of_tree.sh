@@ -26,8 +26,12 @@ cmake -S "$work/tapper" -B "$work/installed" -G Ninja -DCMAKE_CXX_COMPILER="$com
   -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/installed"
 ctest --test-dir "$work/installed" --output-on-failure
-"$work/installed/tapper" --version | grep -qx "tapper [0-9.]*"
-"$work/installed/tapper" --help | head -3 | grep -q "Runs the tapper pen application"
+# The output is taken whole before it is searched: a reader that stops early (head, grep -q)
+# ends the program with SIGPIPE, which pipefail counts as a failure.
+version=$("$work/installed/tapper" --version)
+grep -qx "tapper [0-9.]*" <<<"$version"
+help=$("$work/installed/tapper" --help)
+head -3 <<<"$help" | grep -q "Runs the tapper pen application"
 
 step "checkout: add_subdirectory"
 cmake -S "$work/tapper" -B "$work/subdirectory" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \

@@ -25,7 +25,7 @@ const std::string kResources = std::string(LATCHET_SOURCE_DIR) + "/resources/";
 // The padlock's picture as the compiler reads it from resources/images.
 Image padlock() {
   std::string why;
-  const auto bytes = rc::readFile(kResources + "images/padlock.png", rc::kPictureLimit, why);
+  const auto bytes = rc::readRegularFile(kResources + "images/padlock.png", rc::kPictureLimit, why);
   EXPECT_TRUE(bytes) << why;
   if (!bytes) {
     return {};
@@ -81,7 +81,7 @@ void expectLockForm(const ResourceFile& file) {
 
 TEST(LockForm, SourceCompilesToTheLockForm) {
   const rc::ImageReader images = [](const std::string& name, std::string& why) {
-    const auto bytes = rc::readFile(kResources + name, rc::kPictureLimit, why);
+    const auto bytes = rc::readRegularFile(kResources + name, rc::kPictureLimit, why);
     return bytes ? rc::decodePicture(*bytes, kMaxImageSide, why) : std::nullopt;
   };
   const rc::Compiled c = rc::compile(TempDir::read(kResources + "latchet.rsrc"), images);

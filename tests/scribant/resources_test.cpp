@@ -235,7 +235,8 @@ TEST_F(Resources, TheLimitIsTheBlocksNotTheProgramFiles) {
       {"a large program with a damaged block", bigProgram("damaged.exe", changed),
        errors::kResourceDamaged,
        "damaged resource file: offset " + std::to_string(kLarge + 16) + ": the checksum says"},
-      {"a block larger than the limit", huge, EFBIG, ""},
+      {"a block larger than the limit", huge, EFBIG,
+       "too large: the resources appended at offset 2 are more than the 64 MiB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -38,8 +38,11 @@ if [[ -z "$replay" ]]; then
   failed=1
 else
   dir="${replay%%|*}" command="${replay#*|}"
+  # The replay's output is taken whole before it is searched: grep -q on a pipe would end the
+  # replay early with SIGPIPE, which pipefail counts as a failure.
   # shellcheck disable=SC2086 # the command is words as a shell takes them
-  if ! (cd "$dir" && $command --trace - 2>&1) | grep -q 'WINDISPLAYNOTICE.*Error 1100'; then
+  replayed=$(cd "$dir" && $command --trace - 2>&1 || true)
+  if ! grep -q 'WINDISPLAYNOTICE.*Error 1100' <<<"$replayed"; then
     echo "the replay does not show the error notice: (cd $dir && $command)" >&2
     failed=1
   fi

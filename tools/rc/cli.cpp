@@ -141,7 +141,7 @@ class PictureDirectory {
 int dump(const std::string& path, const std::optional<std::string>& images, std::ostream& out,
          std::ostream& err) {
   std::string why;
-  const auto bytes = readFile(path, kDumpLimit, why);
+  const auto bytes = readRegularFile(path, kDumpLimit, why);
   if (!bytes) {
     err << "latchet-rc: cannot read '" << path << "': " << why << "\n";
     return 1;
@@ -214,7 +214,7 @@ class SourceImages {
       return p;
     }
     std::string why;
-    const auto bytes = readFile(path, kPictureLimit, why);
+    const auto bytes = readRegularFile(path, kPictureLimit, why);
     if (!bytes) {
       p.why = "cannot read '" + shown(path) + "': " + why;
       return p;
@@ -319,7 +319,7 @@ int build(const Options& o, std::ostream& err) {
     return status;
   }
   std::string why;
-  const auto source = readFile(o.source, kSourceLimit, why);
+  const auto source = readRegularFile(o.source, kSourceLimit, why);
   if (!source) {
     err << "latchet-rc: cannot read '" << o.source << "': " << why << "\n";
     return 1;
@@ -356,7 +356,7 @@ int build(const Options& o, std::ostream& err) {
     return 1;
   }
   if (o.append) {
-    const auto bytes = readFile(*o.append, kProgramLimit, why);
+    const auto bytes = readRegularFile(*o.append, kProgramLimit, why);
     if (!bytes) {
       err << "latchet-rc: cannot read '" << *o.append << "': " << why << "\n";
       return 1;

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "device/regular_file.h"
+
 namespace rc {
 
 namespace {
@@ -20,112 +22,10 @@ struct Closer {
 };
 using File = std::unique_ptr<std::FILE, Closer>;
 
-// What a file that is not a regular one is, for a message.
-const char* kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) {
-    return "a directory";
-  }
-  if (S_ISFIFO(mode)) {
-    return "a FIFO";
-  }
-  if (S_ISCHR(mode) || S_ISBLK(mode)) {
-    return "a device";
-  }
-  if (S_ISSOCK(mode)) {
-    return "a socket";
-  }
-  return "not a regular file";
-}
-
-std::string mebibytes(std::size_t bytes) {
-  return std::to_string(bytes) + " bytes (" + std::to_string(bytes >> 20) + " MiB)";
-}
-
-// An open regular file and its size. Opening does not wait for a FIFO's writer, nor make a
-// terminal the controlling one.
-class Descriptor {
- public:
-  explicit Descriptor(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  // The size of the regular file; nothing, with why set, for anything else.
-  std::optional<std::size_t> regularSize(std::string& why) const {
-    struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
-      why = std::strerror(errno);
-      return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-      why = std::string("it is ") + kindOf(info.st_mode) + ", not a regular file";
-      return std::nullopt;
-    }
-    return static_cast<std::size_t>(info.st_size);
-  }
-
-  // Up to most bytes from the start, fewer at the end of the file; room is made for the
-  // expected number and one more (a file that has grown), and more only as they come.
-  std::optional<std::vector<std::uint8_t>> read(std::size_t expected, std::size_t most,
-                                                std::string& why) const {
-    std::vector<std::uint8_t> bytes(std::min(expected + 1, most));
-    std::size_t done = 0;
-    while (done < most) {
-      if (done == bytes.size()) {
-        bytes.resize(std::min(most, bytes.size() * 2));
-      }
-      const ssize_t n = ::read(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n < 0) {
-        why = std::strerror(errno);
-        return std::nullopt;
-      }
-      if (n == 0) {
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return bytes;
-  }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, ReadLimit limit,
-                                                  std::string& why) {
-  const Descriptor file(path);
-  const auto size = file.regularSize(why);
-  if (!size) {
-    return std::nullopt;
-  }
-  const auto tooLarge = [&](const std::string& what) {
-    why = what + "; " + limit.what + " is at most " + mebibytes(limit.bytes);
-    return std::nullopt;
-  };
-  if (*size > limit.bytes) {
-    return tooLarge("it is " + std::to_string(*size) + " bytes");
-  }
-  // One byte more than the limit shows a file that grew while it was read.
-  auto bytes = file.read(*size, limit.bytes + 1, why);
-  if (bytes && bytes->size() > limit.bytes) {
-    return tooLarge("it grew past " + std::to_string(limit.bytes) + " bytes while it was read");
-  }
-  return bytes;
-}
-
 bool holds(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const Descriptor file(path);
+  const device::RegularFile file(path);
   std::string why;
   const auto size = file.regularSize(why);
   if (!size || *size != bytes.size()) {
@@ -140,7 +40,7 @@ std::optional<std::string> notWritable(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
     return std::nullopt;  // a regular file, or none yet (or one writing will say why not)
   }
-  return std::string("it is ") + kindOf(info.st_mode) +
+  return std::string("it is ") + device::fileKindOf(info.st_mode) +
          ", not a regular file, and writing would replace it with one";
 }
 

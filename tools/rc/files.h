@@ -9,31 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "device/png.h"
+#include "device/regular_file.h"
+
 namespace rc {
 
 // The most latchet-rc reads of each kind of file; a larger one is refused before it is read.
-struct ReadLimit {
-  std::size_t bytes;
-  const char* what;  // "a source", as a message names what is limited
-};
+using ReadLimit = device::ReadLimit;
 // A source is text a person writes (the largest of this project is a few KiB); 8 MiB leaves
 // room for string tables far beyond what a form shows, and bounds what the compiler holds of
 // the source's words.
 inline constexpr ReadLimit kSourceLimit{std::size_t{8} << 20, "a source"};
-// A picture is at most 640 x 640 pixels: as a PNG of 16-bit RGBA samples left uncompressed it
-// is 3.3 MB; 16 MiB leaves room for any chunks beside the pixels.
-inline constexpr ReadLimit kPictureLimit{std::size_t{16} << 20, "a picture"};
+// A picture is read as every PNG is (device/png.h).
+inline constexpr ReadLimit kPictureLimit = device::kPictureLimit;
 // A program is read whole to append to it; the note pad's sanitizer build is 62 MB, and 1 GiB
 // leaves room for any pen application's program file while bounding what is read.
 inline constexpr ReadLimit kProgramLimit{std::size_t{1} << 30, "a program"};
 // A file to dump is a resource file or a program with one appended.
 inline constexpr ReadLimit kDumpLimit{std::size_t{1} << 30, "a file to dump"};
 
-// The file's bytes; nothing, with why set, when it cannot be read. Only a regular file of at
-// most limit.bytes is read: a directory, a FIFO, a device or a socket is refused at once (and
-// opening one does not wait), and a larger file before it is read.
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, ReadLimit limit,
-                                                  std::string& why);
+// A file is read with device::readRegularFile: only a regular file of at most its limit.
+using device::readRegularFile;
 
 // Whether the file holds exactly these bytes: a regular file of their size whose bytes are
 // the same (only as many bytes as that are read). False when it does not exist.

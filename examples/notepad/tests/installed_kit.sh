@@ -12,5 +12,8 @@ cmake -S "$work/notepad" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$compil
   -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/build"
 ctest --test-dir "$work/build" --output-on-failure
-"$work/build/notepad" --help | head -3 | grep -q "the note pad"
+# The output is taken whole before it is searched: a reader that stops early (head, grep -q)
+# ends the program with SIGPIPE, which pipefail counts as a failure.
+help=$("$work/build/notepad" --help)
+head -3 <<<"$help" | grep -q "the note pad"
 rm -rf "$work"
