@@ -92,7 +92,7 @@ def main():
         native = (native_seconds(latchet, taps(TAPS + 10)) -
                   native_seconds(latchet, taps(10))) / TAPS
         ratio = page / native
-        missed += row("the lock button's tap and select event, page against native "
+        missed += row("the lock button's tap and select event, page / native "
                       "(%.1f us, %.1f us)" % (page * 1e6, native * 1e6),
                       "<= 3.00x", "%.2fx" % ratio, ratio <= 3)
 

@@ -87,18 +87,20 @@
     state.scale = scale;
   }
 
+  // A colour as a pixel of the canvas's data seen 32 bits at a time (red in the lowest byte,
+  // as the platforms browsers run on store them).
+  const packedColour = ([red, green, blue]) => (0xFF000000 | (blue << 16) | (green << 8) | red) >>> 0;
+
   function paint(first, end) {
-    const { ink, paper } = looks[look];
-    const data = image.data;
+    const ink = packedColour(looks[look].ink);
+    const paper = packedColour(looks[look].paper);
+    const pixels = new Uint32Array(image.data.buffer);
+    const bits = picture.bits;
     for (let y = first; y < end; ++y) {
       const row = y * picture.stride;
-      for (let x = 0; x < picture.width; ++x) {
-        const colour = (picture.bits[row + (x >> 3)] & (0x80 >> (x & 7))) !== 0 ? ink : paper;
-        const at = (y * picture.width + x) * 4;
-        data[at] = colour[0];
-        data[at + 1] = colour[1];
-        data[at + 2] = colour[2];
-        data[at + 3] = 0xFF;
+      let at = y * picture.width;
+      for (let x = 0; x < picture.width; ++x, ++at) {
+        pixels[at] = (bits[row + (x >> 3)] & (0x80 >> (x & 7))) !== 0 ? ink : paper;
       }
     }
     context.putImageData(image, 0, 0, 0, first, picture.width, end - first);
