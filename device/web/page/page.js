@@ -207,18 +207,25 @@
   // --- drive C: in the browser's storage ---
 
   // Drive C: is kept in the browser's IndexedDB for this site, so that the program's files
-  // stay from one visit to the next. Written back whenever the program waits for input.
+  // stay from one visit to the next. It is written back a moment after the program waits for
+  // input (a person's inputs come in bursts), and when the program ends.
+  function storeSoon(r) {
+    if (r.storeTimer === undefined) {
+      state.storing = true;
+      r.storeTimer = setTimeout(() => { r.storeTimer = undefined; storeDrive(r); }, 200);
+    }
+  }
+
   function storeDrive(r) {
     if (r.storing) {
       r.storeAgain = true;
-      return Promise.resolve();
+      return r.stored;
     }
     r.storing = true;
     state.storing = true;
-    return new Promise((resolve) => {
+    r.stored = new Promise((resolve) => {
       r.module.FS.syncfs(false, (error) => {
         r.storing = false;
-        state.storing = r.storeAgain;
         if (error) {
           tell('drive C: could not be kept in the browser\'s storage: ' + error);
         }
@@ -226,10 +233,12 @@
           r.storeAgain = false;
           storeDrive(r).then(resolve);
         } else {
+          if (run === r && r.storeTimer === undefined) state.storing = false;
           resolve();
         }
       });
     });
+    return r.stored;
   }
 
   // Drive C: as the browser keeps it, with the directories the application's page names
@@ -309,7 +318,9 @@
       return;
     }
     r.over = true;
-    storeDrive(r).then(() => r.exited(status));
+    clearTimeout(r.storeTimer);
+    r.storeTimer = undefined;
+    (r.module ? storeDrive(r) : Promise.resolve()).then(() => r.exited(status));
     if (r !== run) {
       return;
     }
@@ -347,7 +358,7 @@
             if (!script) say('Running. The pointer is the pen.');
           }
         }
-        storeDrive(r);
+        storeSoon(r);
         if (r.queue.length > 0) {
           wakeUp(r.queue.shift());
         } else {
