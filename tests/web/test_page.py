@@ -223,6 +223,40 @@ class LockApplication(PageTest):
         self.assertEqual(session.count("\ndown "), 3, session)
         self.assertShows(native_picture("latchet", session), "the session replayed natively")
 
+    def test_a_drag_that_leaves_the_canvas_holds_the_pen_on_its_edge(self):
+        self.open()
+        canvas = self.driver.find_element(By.ID, "display")
+        rect = canvas.rect
+        scale = rect["width"] / 640
+        # Down on Lock, out past the canvas's left edge, and up there: one chain of actions.
+        ActionChains(self.driver).move_to_element_with_offset(
+            canvas, (LOCK_BUTTON[0] + 0.5) * scale - rect["width"] / 2,
+            (LOCK_BUTTON[1] + 0.5) * scale - rect["height"] / 2).click_and_hold() \
+            .move_by_offset(-LOCK_BUTTON[0] * scale / 2, 0) \
+            .move_by_offset(-(LOCK_BUTTON[0] * scale / 2 + 60), 0).release().perform()
+        self.until("latchetPage.waiting", "the program takes the drag")
+        with open(self.download("record", "latchet-session.script")) as f:
+            pen = [line.split() for line in f if line.split()[:1] in (["down"], ["move"], ["up"])]
+        self.assertEqual(pen[0], ["down", "320", "200"])
+        self.assertEqual(pen[-1], ["up", "0", "200"])
+        self.assertShows(native_picture("latchet", "".join(" ".join(p) + "\n" for p in pen)),
+                         "after the drag")
+
+    def test_the_keyboard_pen_follows_the_pointer_and_taps_with_ctrl_space(self):
+        self.open()
+        canvas = self.driver.find_element(By.ID, "display")
+        rect = canvas.rect
+        scale = rect["width"] / 640
+        # Below Lock by four steps of the keyboard pen, and back up onto it with Ctrl+Up.
+        ActionChains(self.driver).move_to_element_with_offset(
+            canvas, (LOCK_BUTTON[0] + 0.5) * scale - rect["width"] / 2,
+            (LOCK_BUTTON[1] + 64 + 0.5) * scale - rect["height"] / 2).perform()
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.UP * 4).send_keys(" ") \
+            .key_up(Keys.CONTROL).perform()
+        self.until("latchetPage.waiting", "the program takes the tap")
+        self.assertShows(native_picture("latchet", "tap %d %d\n" % LOCK_BUTTON),
+                         "after a tap of the keyboard pen")
+
     def test_no_request_leaves_the_page_origin(self):
         self.driver.get_log("performance")  # what earlier tests asked for
         self.open("?script=lock.script")
