@@ -334,7 +334,11 @@
   // Runs the program afresh; with a script (its name and text) the script is its input.
   async function start(script) {
     const previous = run;
-    if (previous !== null && !previous.over) {
+    if (previous !== null && !previous.over && previous.script) {
+      // A script playing is left where it is: it is not let run again.
+      previous.over = true;
+      await storeDrive(previous);
+    } else if (previous !== null && !previous.over) {
       send(pack(Event.End, 0, 0));  // the program is told its input ended, and ends
       await Promise.race([previous.done, new Promise((resolve) => setTimeout(resolve, 2000))]);
       previous.over = true;
@@ -369,7 +373,7 @@
       // While a script plays the browser is let run about once a frame, so that the page
       // shows the script as it plays and stays alive.
       yield: (wakeUp) => {
-        yielded.push(wakeUp);
+        yielded.push(() => { if (!r.over) wakeUp(); });
         yieldChannel.port2.postMessage(null);
       },
     };
