@@ -10,7 +10,9 @@
 #                                   program includes it by that path
 #     [DESCRIPTION <text>]          what --help says the application is (default: the <name>
 #                                   pen application)
-#     [LIBRARIES <target>...])      more libraries for the program
+#     [LIBRARIES <target>...]       more libraries for the program
+#     [WEB_DIRECTORIES <dir>...])   the directories that drive C: of the application's web page
+#                                   has from the start (NOTES, NOTES/OLD), in the web build
 #
 # Defines:
 #   <name>          the executable (the simulator with the program and its resources)
@@ -23,7 +25,7 @@ include_guard(GLOBAL)
 
 function(add_pen_application name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "ENTRY;RESOURCES;HEADER;DESCRIPTION"
-                        "SOURCES;LIBRARIES")
+                        "SOURCES;LIBRARIES;WEB_DIRECTORIES")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "add_pen_application(${name}): unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -72,6 +74,12 @@ function(add_pen_application name)
 
   add_executable(${name} "${main_source}")
   target_link_libraries(${name} PRIVATE ${name}_program Latchet::simulator)
+  # The web build makes a page of the application instead, which gives the program its
+  # resources as its file (cmake/WebPage.cmake).
+  if(EMSCRIPTEN)
+    latchet_web_page(${name} "${ARG_DESCRIPTION}" "${ARG_WEB_DIRECTORIES}")
+    return()
+  endif()
   # The C++ runtime linked in: the dynamic loader then has far fewer symbols to bind at every
   # start (about a third of a run that exits at once). Not with the sanitizers, whose runtimes
   # expect the shared one.

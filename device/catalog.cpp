@@ -2,9 +2,14 @@
 
 namespace device {
 
-// Each entry is defined in its device's own file.
+// Each entry is defined in its device's own file. The web build has the web page for its
+// person's device; the others have the desktop window and the terminal view.
+#ifdef __EMSCRIPTEN__
+extern const DeviceEntry kWebDevice;
+#else
 extern const DeviceEntry kWindowDevice;
 extern const DeviceEntry kTerminalDevice;
+#endif
 extern const DeviceEntry kHeadlessDevice;
 extern const DeviceEntry kGremlinDevice;
 extern const DeviceEntry kRecorderWrapper;
@@ -13,7 +18,12 @@ namespace {
 
 // The catalog: the interactive devices in the order the default choice tries them.
 const DeviceEntry* const kCatalog[] = {
-    &kWindowDevice, &kTerminalDevice, &kHeadlessDevice, &kGremlinDevice, &kRecorderWrapper,
+#ifdef __EMSCRIPTEN__
+    &kWebDevice,
+#else
+    &kWindowDevice, &kTerminalDevice,
+#endif
+    &kHeadlessDevice, &kGremlinDevice, &kRecorderWrapper,
 };
 
 }  // namespace

@@ -13,7 +13,19 @@
 
 #include "machine/far_ptr.h"
 
-#ifdef O_RDONLY
+#ifdef __EMSCRIPTEN__
+// The web build's C++ library includes the host's <fcntl.h> with <atomic>, before this header
+// or after it: it is included here first, once, and its O_ names give way to the DOS C
+// library's.
+#include <fcntl.h>
+#include <sys/stat.h>
+#undef O_RDONLY
+#undef O_WRONLY
+#undef O_RDWR
+#undef O_CREAT
+#undef O_TRUNC
+#undef O_EXCL
+#elif defined(O_RDONLY)
 #error \
     "machine/crt_io.h gives the DOS C library's O_ names: do not include the host's <fcntl.h> too"
 #endif

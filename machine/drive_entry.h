@@ -31,7 +31,12 @@ struct DrivePath {
 
   // As DOS writes it: "C:\APPS\NOTES.TXT", and "C:\" for the root.
   std::string dos() const;
-  friend auto operator<=>(const DrivePath&, const DrivePath&) = default;
+  friend bool operator==(const DrivePath&, const DrivePath&) = default;
+  // By drive, then name by name. Written out, as not every C++ library compares its strings
+  // and vectors with <=> yet (the web build's does not).
+  friend bool operator<(const DrivePath& a, const DrivePath& b) {
+    return a.drive != b.drive ? a.drive < b.drive : a.names < b.names;
+  }
 };
 
 class DriveEntry {
