@@ -20,6 +20,11 @@ struct ReadLimit {
   const char* what;  // "a source", as a message names what is limited
 };
 
+// A program file, read whole to append resources to it or to find those appended: the note
+// pad's sanitizer build is 62 MB, and 1 GiB leaves room for any pen application's program file
+// while bounding what is read.
+inline constexpr ReadLimit kProgramLimit{std::size_t{1} << 30, "a program"};
+
 // What a file that is not a regular one is, for a message: "a directory", "a FIFO", ...
 const char* fileKindOf(mode_t mode);
 

@@ -10,8 +10,9 @@
 #include <variant>
 
 #include "scribant/rsc/appended.h"
-#include "tools/rc/files.h"
-#include "tools/rc/source_build.h"
+#include "device/regular_file.h"
+#include "device/replace_file.h"
+#include "simulator/resource_build.h"
 
 namespace simulator {
 
@@ -108,7 +109,7 @@ WatchedResources::WatchedResources(std::string source, std::string program,
   }
   // The source cannot be compiled: the session starts with the resources the program carries.
   std::string why;
-  const auto bytes = device::readRegularFile(program_, rc::kProgramLimit, why);
+  const auto bytes = device::readRegularFile(program_, device::kProgramLimit, why);
   const auto located =
       bytes ? scribant::rsc::locateBlock(*bytes)
             : std::variant<scribant::rsc::BlockLocation, scribant::rsc::DecodeError>{};
@@ -120,8 +121,10 @@ WatchedResources::WatchedResources(std::string source, std::string program,
   }
   const auto start = bytes->begin() + static_cast<std::ptrdiff_t>(block->offset);
   current_.assign(start, start + static_cast<std::ptrdiff_t>(block->size));
-  if (!rc::writeFile(*sessionFile_, current_, why)) {
-    throw device::Failure("--watch: cannot write " + *sessionFile_ + ": " + why);
+  try {
+    device::replaceFile(*sessionFile_, current_);
+  } catch (const device::FileError& e) {
+    throw device::Failure("--watch: cannot write " + *sessionFile_ + ": " + e.reason());
   }
 }
 
@@ -133,7 +136,7 @@ WatchedResources::~WatchedResources() {
 }
 
 std::string WatchedResources::build(bool* differs) {
-  rc::SourceBlock built = rc::buildSourceBlock(source_);
+  BuiltResources built = buildResources(source_);
   std::vector<std::string> files{source_};
   files.insert(files.end(), built.images.begin(), built.images.end());
   watch_.watch(std::move(files));
@@ -144,9 +147,10 @@ std::string WatchedResources::build(bool* differs) {
   if (built.bytes == current_) {
     return {};
   }
-  std::string why;
-  if (!rc::writeFile(*sessionFile_, built.bytes, why)) {
-    return "cannot write " + *sessionFile_ + ": " + why;
+  try {
+    device::replaceFile(*sessionFile_, built.bytes);
+  } catch (const device::FileError& e) {
+    return "cannot write " + *sessionFile_ + ": " + e.reason();
   }
   current_ = std::move(built.bytes);
   *differs = true;

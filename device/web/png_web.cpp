@@ -125,6 +125,12 @@ void writePng(const std::string& path, const DisplayImage& image) {
   }
 }
 
+// No picture is read here to compare with, so an update writes every golden picture.
+GoldenUpdate updateGolden(const std::string& path, const DisplayImage& image) {
+  writePng(path, image);
+  return GoldenUpdate{true, "the web build reads no picture to compare with"};
+}
+
 DisplayImage decodePng(std::span<const std::uint8_t>, const std::string& name) {
   throw PngError(name, kNotRead);
 }

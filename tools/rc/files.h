@@ -22,9 +22,8 @@ using ReadLimit = device::ReadLimit;
 inline constexpr ReadLimit kSourceLimit{std::size_t{8} << 20, "a source"};
 // A picture is read as every PNG is (device/png.h).
 inline constexpr ReadLimit kPictureLimit = device::kPictureLimit;
-// A program is read whole to append to it; the note pad's sanitizer build is 62 MB, and 1 GiB
-// leaves room for any pen application's program file while bounding what is read.
-inline constexpr ReadLimit kProgramLimit{std::size_t{1} << 30, "a program"};
+// A program is read whole to append to it (device/regular_file.h).
+inline constexpr ReadLimit kProgramLimit = device::kProgramLimit;
 // A file to dump is a resource file or a program with one appended.
 inline constexpr ReadLimit kDumpLimit{std::size_t{1} << 30, "a file to dump"};
 
