@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace device {
 
@@ -79,6 +81,19 @@ std::optional<std::vector<std::uint8_t>> RegularFile::read(std::size_t expected,
   }
   bytes.resize(done);
   return bytes;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  std::error_code ec;
+  const auto normal = [&](const std::string& p) {
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+  };
+  return normal(a) == normal(b);
 }
 
 std::optional<std::vector<std::uint8_t>> readRegularFile(const std::string& path, ReadLimit limit,

@@ -52,4 +52,8 @@ class RegularFile {
 std::optional<std::vector<std::uint8_t>> readRegularFile(const std::string& path, ReadLimit limit,
                                                          std::string& why);
 
+// Whether two paths name one file: the same file on disk when both exist (through links, and
+// ./x as x), else the same path once made absolute and normal.
+bool sameFile(const std::string& a, const std::string& b);
+
 }  // namespace device

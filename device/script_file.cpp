@@ -144,9 +144,6 @@ ScriptFile::ScriptFile(const std::string& path) : path_(path), reader_(std::make
                                                ", not a regular file (give - to read a script "
                                                "from standard input)"}});
   }
-  if (r.ownsFd && ::fcntl(r.fd, F_SETFL, 0) != 0) {
-    throw r.refusal("cannot read the script: ", errno);
-  }
   // Standard input that is not a regular file (a pipe, a terminal) cannot be read again: its
   // steps are kept from the check. The check of a regular file keeps nothing: each line's step
   // is made in the same place, and only its problems are kept.

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "device/failure.h"
+#include "device/regular_file.h"
 #include "simulator/option_table.h"
 
 namespace simulator {
@@ -13,19 +14,6 @@ namespace simulator {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Whether two names are one file: the same file where both exist, else the same path.
-bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec) && !ec) {
-    return true;
-  }
-  const auto full = [](const std::string& name) {
-    std::error_code ignored;
-    return fs::weakly_canonical(fs::absolute(name, ignored), ignored);
-  };
-  return full(a) == full(b);
-}
 
 // The files the options name, where one names another: the problem, or empty. A file written
 // over another would lose it (the script being played, the record of the run).
@@ -43,7 +31,7 @@ std::string fileClash(const Options& o) {
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (std::size_t j = i + 1; j < files.size(); ++j) {
-      if (sameFile(files[i].second, files[j].second)) {
+      if (device::sameFile(files[i].second, files[j].second)) {
         return std::string(files[j].first) + " " + files[j].second + ": the same file as " +
                std::string(files[i].first) + " " + files[i].second + "; give each its own file";
       }

@@ -111,18 +111,18 @@ WORD readFile(int fd, std::vector<std::uint8_t>& bytes, std::size_t* appendedAt 
       *appendedAt = 0;
       block = appendedBlock(fd, size);
     }
-    if (block && block->size <= kMaxResourceFileBytes) {
+    if (block) {
+      *appendedAt = block->offset;
+      if (block->size > kMaxResourceFileBytes) {
+        return fromErrno(EFBIG);  // a block of resources, too large to read
+      }
       bytes.resize(block->size);
       int error = 0;
       if (readAt(fd, block->offset, block->size, bytes.data(), error)) {
-        *appendedAt = block->offset;
         return 0;
       }
+      *appendedAt = 0;
       bytes.clear();  // it changed meanwhile: read whole
-    }
-    if (block && block->size > kMaxResourceFileBytes) {
-      *appendedAt = block->offset;  // a block of resources, too large to read
-      return fromErrno(EFBIG);
     }
     if (size > kMaxResourceFileBytes) {
       return fromErrno(EFBIG);

@@ -44,19 +44,6 @@ std::optional<std::string> notWritable(const std::string& path) {
          ", not a regular file, and writing would replace it with one";
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-  }
-  std::error_code ec;
-  const auto normal = [&](const std::string& p) {
-    return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
-  };
-  return normal(a) == normal(b);
-}
-
 bool writeFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& why,
                const std::string& keepModeOf) {
   namespace fs = std::filesystem;

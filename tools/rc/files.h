@@ -38,9 +38,8 @@ bool holds(const std::string& path, std::span<const std::uint8_t> bytes);
 // socket, which writing would replace with a regular file), or nothing when it can be tried.
 std::optional<std::string> notWritable(const std::string& path);
 
-// Whether two paths name one file: the same file on disk when both exist (through links, and
-// ./x as x), else the same path once made absolute and normal.
-bool sameFile(const std::string& a, const std::string& b);
+// Whether two paths name one file (device/regular_file.h).
+using device::sameFile;
 
 // Replaces path with bytes. With keepModeOf, the new file takes that file's permissions (an
 // executable stays executable). Returns false, with why set, when it cannot.
