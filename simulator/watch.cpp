@@ -9,6 +9,7 @@
 #include <set>
 #include <variant>
 
+#include "scribant/profile.h"
 #include "scribant/rsc/appended.h"
 #include "tools/rc/files.h"
 #include "tools/rc/source_build.h"
@@ -37,6 +38,19 @@ std::string rscBeside(const std::string& program) {
   }
   name.replace(name.size() - 3, 3, "Rsc");
   return (path.parent_path() / name).string();
+}
+
+// The profile and the trace describe the session as it stands: at a boot again they begin
+// again, so that the session given again is counted and traced once, as a run of its inputs on
+// the new resources would be. The trace says where it begins.
+void beginAgain(const RunSetup& setup, std::size_t inputs) {
+  if (setup.profile != nullptr) {
+    setup.profile->reset();
+  }
+  if (setup.traceAgain) {
+    setup.traceAgain("reloaded: replaying " + std::to_string(inputs) +
+                     (inputs == 1 ? " input" : " inputs"));
+  }
 }
 
 }  // namespace
@@ -267,6 +281,7 @@ RunEnd playWatched(Run& run, Reloader& reloader, FileKeeper& files) {
       }
     }
     run.boot();
+    beginAgain(run.setup(), reloader.inputs().size());
     if (mode == machine::Console::Mode::HostStdout) {
       console.setMode(machine::Console::Mode::Capture);  // said once already
     }

@@ -53,6 +53,27 @@ TEST_F(Watch, AReloadAfterTheButtonMovedGivesTheSessionAgainAgainstTheMovedButto
   EXPECT_FALSE(same(session.display(), freshRun(&latchet::main, kept, inputs, dir)));
 }
 
+TEST_F(Watch, TheProfileAndTheTraceBeginAgainAtAReloadAndDescribeTheSessionAsItStands) {
+  // Lock and unlock; the button moved, one tap more (where it now is).
+  WatchedSession session(&latchet::main, source, program,
+                         "tap 320 200\nwait 40\ntap 320 200\nwait 40\ntap 120 200\n");
+  session.before(4, [&] { rewrite(source, replaced(original, kButton, kMoved)); });
+  const simulator::RunEnd end = session.play();
+  ASSERT_FALSE(end.stopped) << end.stopped->message;
+  ASSERT_EQ(session.reloader().reloads(), 1U);
+  session.profile.finish();
+
+  // The counts and the calls of one run of the same inputs on the new resources (a program of
+  // the same name): the part given again once, not twice; the trace after the line that says
+  // where it began again (the last tap's down was given before the change was seen).
+  const Fresh fresh =
+      freshRunSeen(&latchet::main, source, session.reloader().inputs(), dir, "latchet");
+  EXPECT_EQ(counts(session.profile), counts(fresh.profile));
+  ASSERT_FALSE(session.trace.empty());
+  EXPECT_EQ(session.trace.front(), "reloaded: replaying 5 inputs");
+  EXPECT_EQ(std::vector<std::string>(session.trace.begin() + 1, session.trace.end()), fresh.trace);
+}
+
 TEST_F(Watch, ASourceWithErrorsKeepsTheSessionGoingAndNamesTheError) {
   // Lock; the source broken, unlock on the resources the session has; the source as it was,
   // lock again; then the button moved, and a tap at its old place that now misses it.
