@@ -1,7 +1,9 @@
 #include "simulator/watch.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -50,6 +52,41 @@ void beginAgain(const RunSetup& setup, std::size_t inputs) {
   if (setup.traceAgain) {
     setup.traceAgain("reloaded: replaying " + std::to_string(inputs) +
                      (inputs == 1 ? " input" : " inputs"));
+  }
+}
+
+// The directories of watched sessions of the application are "APP-watch-PID-XXXXXX" in the
+// temporary directory; the id of the process whose session it is, or 0 when name is none.
+pid_t sessionOwner(const std::string& name, const std::string& appName) {
+  const std::string start = appName + "-watch-";
+  if (name.rfind(start, 0) != 0) {
+    return 0;
+  }
+  const std::string rest = name.substr(start.size());
+  const std::size_t dash = rest.find('-');
+  const std::string digits = rest.substr(0, dash);
+  if (dash == std::string::npos || rest.size() != dash + 7 || digits.empty() ||
+      digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  return static_cast<pid_t>(std::stol(digits));
+}
+
+// Removes the directories that sessions of the application left in temp, the user's own, whose
+// process is no longer alive (a session ended by SIGKILL cannot remove its own).
+void removeStale(const fs::path& temp, const std::string& appName) {
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(temp, ec)) {
+    const pid_t owner = sessionOwner(entry.path().filename().string(), appName);
+    struct stat info {};
+    if (owner <= 0 || owner == ::getpid() || ::lstat(entry.path().c_str(), &info) != 0 ||
+        !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+      continue;
+    }
+    if (::kill(owner, 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove_all(entry.path(), ignored);
+    }
   }
 }
 
@@ -107,14 +144,18 @@ WatchedResources::WatchedResources(std::string source, std::string program,
     return;
   }
   std::error_code ec;
-  const fs::path temp = fs::temp_directory_path(ec);
-  std::string pattern = ((ec ? fs::path("/tmp") : temp) / (appName + "-watch-XXXXXX")).string();
+  const fs::path found = fs::temp_directory_path(ec);
+  const fs::path temp = ec ? fs::path("/tmp") : found;
+  removeStale(temp, appName);
+  std::string pattern =
+      (temp / (appName + "-watch-" + std::to_string(::getpid()) + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw device::Failure("--watch: cannot make a directory for the session's resources (" +
                           pattern + "): " + std::strerror(errno));
   }
   directory_ = pattern;
   sessionFile_ = (fs::path(directory_) / fs::path(program_).filename()).string();
+  interrupts_.removeAtOnce({*sessionFile_}, directory_);
   bool differs = false;
   startProblem_ = build(&differs);
   if (startProblem_.empty()) {
@@ -202,7 +243,15 @@ void Reloader::check() {
   }
 }
 
+void Reloader::endIfInterrupted() const {
+  if (const int signal = resources_.interrupted(); signal != 0) {
+    throw device::Failure("interrupted by " + signalName(signal) + ": the session ends",
+                          128 + signal);
+  }
+}
+
 std::string Reloader::idle() {
+  endIfInterrupted();
   if (!replaying_) {
     check();
   }
@@ -216,6 +265,7 @@ void Reloader::displayChanged(device::DisplayChanges& changes) {
 }
 
 std::optional<device::Input> Reloader::next() {
+  endIfInterrupted();
   if (replaying_) {
     if (std::optional<device::Input> input = replay_.next()) {
       return input;

@@ -18,6 +18,16 @@
 // kIdlePeriod (device/input_loop.h); no inotify, so that a file replaced by a rename, or one on
 // a file system that does not report changes, is seen all the same.
 //
+// The session's end: the session's directory is removed when the session ends, also when it is
+// ended by SIGINT or SIGTERM. While the resources are watched the two are caught (interrupts.h),
+// and the session ends at the device's next input, or while a person's device waits at its next
+// idle check, with status 128 and the signal's number; the terminal view, while it is open,
+// takes them as the end of its input. A second signal before that (a program busy in a loop)
+// ends the process at once, the directory removed first if the program put no file of its own
+// in it. The directory's name holds the process's id ("latchet-watch-4242-Ab12Cd"): one left by
+// a session that could not remove it (SIGKILL) is removed when the next session starts, once no
+// process of that id is alive.
+//
 // The session's files: before the machine boots again, the files the program wrote in the
 // session are put back as they were when it began (FileKeeper), so that the inputs given again
 // write them again exactly as they did the first time.
@@ -35,6 +45,7 @@
 #include "device/device.h"
 #include "device/input_list.h"
 #include "simulator/file_keeper.h"
+#include "simulator/interrupts.h"
 #include "simulator/run.h"
 
 namespace simulator {
@@ -83,6 +94,10 @@ class WatchedResources {
   const std::optional<std::string>& sessionFile() const { return sessionFile_; }
   const std::string& startProblem() const { return startProblem_; }
   const std::vector<std::string>& watched() const { return watch_.paths(); }
+  // The session's own directory, or empty (no source).
+  const std::string& directory() const { return directory_; }
+  // The signal that is to end the session (SIGINT, SIGTERM), or 0.
+  int interrupted() const { return interrupts_.signal(); }
 
   struct Refresh {
     bool changed = false;  // the files changed, and were looked at again
@@ -96,6 +111,7 @@ class WatchedResources {
   // Compiles the source: the problem, or empty with the session's file written.
   std::string build(bool* differs);
 
+  Interrupts interrupts_{Interrupts::Second::Ends};  // from before the directory is made
   std::string source_;
   std::string program_;
   std::string directory_;  // the session's own, when there is a source
@@ -137,6 +153,8 @@ class Reloader final : public device::Device {
  private:
   // Looks at the files; throws to end the run when the resources were made again.
   void check();
+  // Throws device::Failure to end the session when a signal asks for its end.
+  void endIfInterrupted() const;
 
   WatchedResources& resources_;
   std::function<void(const std::string&)> say_;
