@@ -136,7 +136,7 @@ int runSingle(const Options& o, Preparation& p, RunSetup setup, WatchedResources
   }
   RunEnd end;
   if (reloader && chain.device) {
-    reloader->setLive(chain.device.get());
+    reloader->setLive(chain.device.get(), chain.interactive);
     end = playWatched(run, *reloader, files);
   } else {
     end = run.play();

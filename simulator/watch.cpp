@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 // Thrown through the program from the device when the resources were made again: the run ends
 // there, and the session goes on in a run booted again.
 struct ReloadNow {};
+// Thrown through a person's device from its idle check when a signal ends its input.
+struct EndOfInput {};
 
 bool sameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -243,15 +245,19 @@ void Reloader::check() {
   }
 }
 
-void Reloader::endIfInterrupted() const {
-  if (const int signal = resources_.interrupted(); signal != 0) {
+bool Reloader::interrupted() const {
+  const int signal = resources_.interrupted();
+  if (signal != 0 && !person_) {
     throw device::Failure("interrupted by " + signalName(signal) + ": the session ends",
                           128 + signal);
   }
+  return signal != 0;
 }
 
 std::string Reloader::idle() {
-  endIfInterrupted();
+  if (interrupted()) {
+    throw EndOfInput{};
+  }
   if (!replaying_) {
     check();
   }
@@ -265,7 +271,10 @@ void Reloader::displayChanged(device::DisplayChanges& changes) {
 }
 
 std::optional<device::Input> Reloader::next() {
-  endIfInterrupted();
+  if (quit_ || interrupted()) {
+    quit_ = true;
+    return std::nullopt;
+  }
   if (replaying_) {
     if (std::optional<device::Input> input = replay_.next()) {
       return input;
@@ -279,7 +288,13 @@ std::optional<device::Input> Reloader::next() {
     live_->displayChanged(all);
   }
   check();
-  std::optional<device::Input> input = live_->next();
+  std::optional<device::Input> input;
+  try {
+    input = live_->next();
+  } catch (const EndOfInput&) {
+    quit_ = true;
+    return std::nullopt;
+  }
   if (input) {
     kept_.push_back(*input);
   }
@@ -291,7 +306,7 @@ std::uint32_t Reloader::now() const {
 }
 
 bool Reloader::ended() const {
-  return !replaying_ && live_->ended();
+  return quit_ || (!replaying_ && live_->ended());
 }
 
 void Reloader::finish() {

@@ -19,10 +19,11 @@
 // a file system that does not report changes, is seen all the same.
 //
 // The session's end: the session's directory is removed when the session ends, also when it is
-// ended by SIGINT or SIGTERM. While the resources are watched the two are caught (interrupts.h),
-// and the session ends at the device's next input, or while a person's device waits at its next
-// idle check, with status 128 and the signal's number; the terminal view, while it is open,
-// takes them as the end of its input. A second signal before that (a program busy in a loop)
+// ended by SIGINT or SIGTERM. While the resources are watched the two are caught (interrupts.h):
+// a script's run ends at its next input, with status 128 and the signal's number; the input of
+// a person's device ends there, or at its next idle check while it waits, as at its own quit
+// (the program's own shutdown runs), as the terminal view, while it is open, does of itself
+// and the window does without --watch. A second signal before that (a program busy in a loop)
 // ends the process at once, the directory removed first if the program put no file of its own
 // in it. The directory's name holds the process's id ("latchet-watch-4242-Ab12Cd"): one left by
 // a session that could not remove it (SIGKILL) is removed when the next session starts, once no
@@ -129,7 +130,11 @@ class Reloader final : public device::Device {
   // say: where a problem of the source is told, once for each time it changes.
   Reloader(WatchedResources& resources, std::function<void(const std::string&)> say);
 
-  void setLive(device::Device* live) { live_ = live; }
+  // person: a person works the live device (its input ends at a signal, as at its own quit).
+  void setLive(device::Device* live, bool person = false) {
+    live_ = live;
+    person_ = person;
+  }
   // The idle check of a person's device (device/input_loop.h): looks at the files; the note is
   // the source's first error while it has one.
   std::string idle();
@@ -153,12 +158,15 @@ class Reloader final : public device::Device {
  private:
   // Looks at the files; throws to end the run when the resources were made again.
   void check();
-  // Throws device::Failure to end the session when a signal asks for its end.
-  void endIfInterrupted() const;
+  // Whether a signal asks for the session's end: a person's device ends its input there, as
+  // its own quit would; the run of a script is ended (device::Failure, status 128 + the signal).
+  bool interrupted() const;
 
   WatchedResources& resources_;
   std::function<void(const std::string&)> say_;
   device::Device* live_ = nullptr;
+  bool person_ = false;
+  bool quit_ = false;  // a signal ended a person's input
   std::vector<device::Input> kept_;
   device::InputList replay_;
   std::function<void()> replayed_;

@@ -214,13 +214,26 @@ pid_t deadProcess() {
 }
 
 TEST_F(Watch, ASignalEndsTheSessionAtItsNextInput) {
-  WatchedSession session(&latchet::main, source, program, "tap 320 200\ntap 320 200\n");
-  session.before(2, [] { ::raise(SIGINT); });
-  const simulator::RunEnd end = session.play();
-  ASSERT_TRUE(end.stopped);
-  EXPECT_EQ(end.stopped->message, "interrupted by SIGINT: the session ends");
-  EXPECT_EQ(end.stopped->status, 128 + SIGINT);
-  EXPECT_EQ(session.reloader().inputs().size(), 3U);  // the one under way when it came
+  // A script's run is ended; a person's device ends its input, and the program shuts down.
+  for (const bool person : {false, true}) {
+    SCOPED_TRACE(person ? "a person's device" : "a script");
+    WatchedSession session(&latchet::main, source, program, "tap 320 200\ntap 320 200\n");
+    if (person) {
+      session.asAPersonsDevice();
+    }
+    session.before(2, [] { ::raise(SIGINT); });
+    const simulator::RunEnd end = session.play();
+    if (person) {
+      ASSERT_FALSE(end.stopped) << end.stopped->message;
+      EXPECT_TRUE(end.result.exited);
+      EXPECT_EQ(end.result.status, 0);
+    } else {
+      ASSERT_TRUE(end.stopped);
+      EXPECT_EQ(end.stopped->message, "interrupted by SIGINT: the session ends");
+      EXPECT_EQ(end.stopped->status, 128 + SIGINT);
+    }
+    EXPECT_EQ(session.reloader().inputs().size(), 3U);  // the one under way when it came
+  }
 }
 
 TEST_F(Watch, ASecondSignalEndsTheProcessAtOnceWithTheSessionsDirectoryRemoved) {

@@ -108,6 +108,8 @@ class WatchedSession {
   void before(std::size_t index, std::function<void()> action) {
     hooked_->before[index] = std::move(action);
   }
+  // The script stands for a person's device (the window, the terminal).
+  void asAPersonsDevice() { reloader_.setLive(hooked_.get(), true); }
   simulator::RunEnd play() { return simulator::playWatched(*run_, reloader_, files_); }
   device::DisplayImage display() const { return scribant::displayImageOf(m_); }
   simulator::Reloader& reloader() { return reloader_; }
