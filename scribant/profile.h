@@ -84,6 +84,9 @@ class Profile {
   }
   // The run has ended: an event still being handled ends its chain now.
   void finish();
+  // Forgets all that was counted: the profile begins again, as a new one (a watched session
+  // booted again, which is to be counted from its boot).
+  void reset() { *this = Profile(); }
 
   // The rows, the services by their time (most first), the events and handlers by theirs.
   std::vector<ServiceRow> services() const;

@@ -12,6 +12,7 @@ bool attempt(const DeviceEntry& entry, device::DeviceContext& context, DeviceCha
     chain.device = entry.make(context, nullptr);
     chain.name = entry.name;
     chain.drawsOnTerminal = entry.drawsOnTerminal;
+    chain.interactive = entry.interactive;
   } catch (const device::DeviceUnavailable& e) {
     chain.reasons.push_back("no " + std::string(entry.name) + ": " + e.what());
   }

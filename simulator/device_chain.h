@@ -24,6 +24,8 @@ struct DeviceChain {
   std::string name;  // the device's name ("window"), whatever wraps it
   // The device draws on the terminal of standard output.
   bool drawsOnTerminal = false;
+  // A person works the device (the window, the terminal).
+  bool interactive = false;
   // One line for each choice that failed, as "no window: no display: ...".
   std::vector<std::string> reasons;
 };

@@ -262,10 +262,6 @@ std::string scriptOf(const std::vector<device::Input>& inputs, const std::string
 
 namespace {
 
-const char* signalName(int signal) {
-  return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
-}
-
 // "text" as a JSON string.
 std::string json(const std::string& text) {
   std::string out = "\"";

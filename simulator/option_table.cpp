@@ -76,7 +76,7 @@ const OptionRow kOptions[] = {
     {.name = "--script", .argument = "FILE",
      .help = "play FILE (-: standard input) as the pen and keyboard input (the\n"
              "headless device); the script language is described in docs/script.md",
-     .refusedIn = Mode::Horde | Mode::Gremlins, .file = FileUse::Read,
+     .refusedIn = Mode::Horde | Mode::Gremlins, .sets = Mode::Script, .file = FileUse::Read,
      .store = [](Options& o, const std::string& v) { o.script = v; return std::string(); },
      .prepare = &prepareScript},
     {.name = "--device", .argument = "NAME",
@@ -152,7 +152,7 @@ const OptionRow kOptions[] = {
      .help = "in the window and the terminal, draw the outline and symbol of every\n"
              "object of the active form over the display from the start (F2 shows\n"
              "and hides them)",
-     .refusedIn = Mode::Horde | Mode::Gremlins | Mode::NoScribant,
+     .display = "only the window and the terminal draw bounds",
      .store = [](Options&, const std::string&) { return std::string(); }},
     {.name = "--fail", .argument = "SERVICE=CODE[@N]",
      .help = "make SERVICE fail with error CODE on every call, or only on its Nth\n"
@@ -195,11 +195,20 @@ const ModeRow kModes[] = {
     {Mode::Horde, "--horde",
      "--horde runs many seeds and writes the script of a failure; {} is for one run (give it "
      "with the --script the horde writes)",
-     "{} is for a horde: give it with --horde"},
+     "{} is for a horde: give it with --horde",
+     "a horde's seeds show no display, and the scripts it writes play headless"},
     {Mode::Gremlins, "--gremlins",
-     "--gremlins is the device and its input: give no {} with it"},
+     "--gremlins is the device and its input: give no {} with it",
+     {},
+     "--gremlins is the run's device, and it shows no display"},
     {Mode::NoScribant, "--no-scribant",
-     "--no-scribant boots with no environment to take input; {} would do nothing"},
+     "--no-scribant boots with no environment to take input; {} would do nothing",
+     {},
+     "--no-scribant boots with nothing to take input, so no device opens"},
+    {Mode::Script, "--script",
+     "--script plays on the headless device: give no {} with it",
+     {},
+     "a headless --script run has no display to show it on"},
 };
 // clang-format on
 

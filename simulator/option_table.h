@@ -20,6 +20,7 @@ enum class Mode : std::uint8_t {
   Horde = 1U << 0U,       // --horde: many seeds of gremlins, each with its own machine
   Gremlins = 1U << 1U,    // --gremlins: seeded random input in place of a device
   NoScribant = 1U << 2U,  // --no-scribant: nothing resident takes input
+  Script = 1U << 3U,      // --script: the headless device plays a script
 };
 using Modes = std::uint8_t;
 constexpr Modes operator|(Mode a, Mode b) {
@@ -39,6 +40,9 @@ struct ModeRow {
   std::string_view refusal = {};
   // Why an option that is for it alone cannot be given without it.
   std::string_view without = {};
+  // Why the options of the devices that show the display (the window's, the terminal's) do not
+  // go with it: no such device is used. Empty where they do.
+  std::string_view noDisplay = {};
 };
 
 // A file an option names: read before the run, or written by it. No two of them may be one file.
@@ -53,6 +57,10 @@ struct OptionRow {
   Mode only = Mode{};              // the mode it is for, if it is for one only (Mode{}: any)
   Mode sets = Mode{};              // the mode it asks for, if any (Mode{}: none)
   bool replayed = false;           // a replay of a horde's scripts needs it again
+  // For an option that only the devices that show the display use: what they alone do with
+  // it ("only the window and the terminal draw bounds"). It is refused where none of them is
+  // used, as the modes' noDisplay say; empty for an option of any run.
+  std::string_view display = {};
   FileUse file = FileUse::None;
   // Takes a value given into the options (a switch gets ""); the problem, or empty.
   std::string (*store)(Options& options, const std::string& value) = nullptr;

@@ -94,6 +94,55 @@ std::string modeConflict(const Options& o) {
   return {};
 }
 
+// The options given that only the devices that show the display use, each with what it is for
+// ("only the window takes it"): the simulator's own (--bounds) and those the interactive devices
+// declare, with the device that declares them (null for the simulator's own).
+struct DisplayOption {
+  std::string_view name;
+  std::string only;
+  const device::DeviceEntry* entry = nullptr;
+};
+std::vector<DisplayOption> displayOptionsGiven(const Options& o) {
+  std::vector<DisplayOption> given;
+  for (const OptionRow& row : optionTable()) {
+    if (!row.display.empty() && o.values.has(row.name)) {
+      given.push_back({row.name, std::string(row.display)});
+    }
+  }
+  for (const device::DeviceEntry* entry : device::deviceCatalog()) {
+    for (const device::OptionSpec& spec : entry->options) {
+      if (entry->interactive && o.values.has(spec.name)) {
+        given.push_back({spec.name, "only the " + std::string(entry->name) + " takes it", entry});
+      }
+    }
+  }
+  return given;
+}
+
+// An option of a device that shows the display, given where no such device is used (a script,
+// gremlins, a horde, no environment) or where --device names another: the problem, or empty. A
+// run left to the default choice may end on either interactive device, so nothing is refused
+// there.
+std::string displayConflict(const Options& o) {
+  const std::vector<DisplayOption> given = displayOptionsGiven(o);
+  if (given.empty()) {
+    return {};
+  }
+  const DisplayOption& first = given.front();
+  for (const ModeRow& mode : modeTable()) {
+    if (!mode.noDisplay.empty() && o.values.has(mode.option)) {
+      return std::string(first.name) + ": " + first.only + "; " + std::string(mode.noDisplay);
+    }
+  }
+  for (const DisplayOption& option : given) {
+    if (o.device && option.entry != nullptr && option.entry->name != *o.device) {
+      return std::string(option.name) + ": " + option.only + ", and the run's device is the " +
+             *o.device + " (--device " + *o.device + ")";
+    }
+  }
+  return {};
+}
+
 // A device named by --device that does not exist, or that cannot take what was given.
 std::string deviceConflict(const Options& o) {
   if (!o.device) {
@@ -203,6 +252,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   }
   if (parsed.error.empty()) {
     parsed.error = deviceConflict(parsed.options);
+  }
+  if (parsed.error.empty()) {
+    parsed.error = displayConflict(parsed.options);
   }
   return parsed;
 }

@@ -40,6 +40,9 @@ struct RunSetup {
   std::function<void(const std::string&)> misuse;
   // Where the trace's lines go; none when empty.
   std::function<void(const std::string&)> trace;
+  // Where the trace begins again, with the line given, when a watched session boots again
+  // (watch.h); none when empty.
+  std::function<void(const std::string&)> traceAgain;
   // The profile the environment counts the run in; none when null.
   scribant::Profile* profile = nullptr;
   // Told before the program creates or writes a file (Dos::setBeforeWrite).
@@ -79,6 +82,7 @@ class Run {
   Run& operator=(const Run&) = delete;
 
   machine::Machine& machine() { return machine_; }
+  const RunSetup& setup() const { return setup_; }
   // Null when no environment is resident.
   scribant::Environment* environment() { return env_.get(); }
   // The device the environment takes its input from and shows the display on.

@@ -52,21 +52,6 @@ constexpr char kKept = 'k';    // the file is kept: write it
 constexpr char kGoOn = 'g';    // the files are put back: the next item
 constexpr char kEnough = 'q';  // no more items
 
-// SIGINT and SIGTERM while the children run: a signal handler reaches the horde only through a
-// global, so the one horde of a process writes the signal's number into this pipe.
-int gInterruptPipe[2] = {-1, -1};
-volatile std::sig_atomic_t gInterrupted = 0;
-constexpr int kInterrupts[] = {SIGINT, SIGTERM};
-struct sigaction gPrevious[std::size(kInterrupts)];
-
-extern "C" void onInterrupt(int number) {
-  const int saved = errno;
-  gInterrupted = number;
-  const auto byte = static_cast<unsigned char>(number);
-  [[maybe_unused]] const ssize_t n = ::write(gInterruptPipe[1], &byte, 1);
-  errno = saved;
-}
-
 void put32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) {
     out += static_cast<char>((v >> (8 * i)) & 0xFFU);
@@ -295,36 +280,19 @@ struct SeedProcesses::Collected {
 SeedProcesses::SeedProcesses(FileKeeper& files, const machine::DriveMap& drives,
                              std::chrono::milliseconds watchdog)
     : files_(files), drives_(drives), watchdog_(watchdog), log_(std::make_unique<SharedLog>()) {
-  gInterrupted = 0;
   // A child that has ended cannot take an answer: the horde is told by the write, not killed.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, &previousPipe_);
-  if (::pipe2(gInterruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw device::Failure(std::string("cannot make a pipe for signals: ") + std::strerror(errno));
-  }
-  for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(kInterrupts[i], &action, &gPrevious[i]);
-  }
 }
 
 SeedProcesses::~SeedProcesses() {
   ::sigaction(SIGPIPE, &previousPipe_, nullptr);
-  for (std::size_t i = 0; i < std::size(kInterrupts); ++i) {
-    ::sigaction(kInterrupts[i], &gPrevious[i], nullptr);
-  }
-  ::close(gInterruptPipe[0]);
-  ::close(gInterruptPipe[1]);
-  gInterruptPipe[0] = gInterruptPipe[1] = -1;
 }
 
 int SeedProcesses::interrupted() const {
-  return gInterrupted;
+  return interrupts_.signal();
 }
 
 bool SeedProcesses::restore() {
@@ -383,9 +351,7 @@ void SeedProcesses::beforeWrite(const machine::DriveEntry& file) {
 
 void SeedProcesses::childMain(std::uint64_t first, std::uint64_t last, const Body& body) {
   // Only the horde decides when to end: an interrupt of the terminal reaches it too.
-  for (const int sig : kInterrupts) {
-    std::signal(sig, SIG_IGN);
-  }
+  Interrupts::ignore();
   const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
   for (std::uint64_t item = first;; ++item) {
     log_->clear();
@@ -461,7 +427,7 @@ void SeedProcesses::handle(char kind, const std::string& payload, Collected& c, 
       log_->takeInto(given.outcome);
       c.under = false;
       c.next = c.item + 1;
-      const bool goOn = restore() && done(c.item, std::move(given)) && gInterrupted == 0;
+      const bool goOn = restore() && done(c.item, std::move(given)) && interrupts_.signal() == 0;
       c.stop = !goOn;
       machine::writeAll(down_, std::string(1, goOn ? kGoOn : kEnough));
       break;
@@ -504,14 +470,14 @@ std::uint64_t SeedProcesses::runBatch(std::uint64_t first, std::uint64_t last, c
       watchdog_.count() > 0 ? static_cast<int>((watchdog_ + kSilenceMargin).count()) : -1;
   std::string hung;
   for (;;) {
-    pollfd fds[2] = {{up_, POLLIN, 0}, {gInterruptPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{up_, POLLIN, 0}, {interrupts_.fd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, silence);
     if (ready < 0 && errno == EINTR) {
       continue;
     }
-    if (gInterrupted != 0 || ready == 0) {
+    if (interrupts_.signal() != 0 || ready == 0) {
       ::kill(child, SIGKILL);
-      if (ready == 0 && gInterrupted == 0) {
+      if (ready == 0 && interrupts_.signal() == 0) {
         hung = "the seed's process gave no sign of life for " + std::to_string(silence / 1000) +
                " s and was ended";
       }
@@ -544,8 +510,8 @@ std::uint64_t SeedProcesses::runBatch(std::uint64_t first, std::uint64_t last, c
   ::close(up_);
   ::close(down_);
   up_ = down_ = -1;
-  stop = c.stop || gInterrupted != 0;
-  if (c.under && gInterrupted == 0) {
+  stop = c.stop || interrupts_.signal() != 0;
+  if (c.under && interrupts_.signal() == 0) {
     // The child ended in the middle of an item: that is the item's failure.
     RunOutcome& out = c.run.outcome;
     log_->takeInto(out);
@@ -554,7 +520,7 @@ std::uint64_t SeedProcesses::runBatch(std::uint64_t first, std::uint64_t last, c
                                          : deathOf(status);
     c.next = c.item + 1;
     stop = !(restore() && done(c.item, std::move(c.run)));
-  } else if (!c.under && c.next == first && gInterrupted == 0) {
+  } else if (!c.under && c.next == first && interrupts_.signal() == 0) {
     // It ended before it started anything.
     SeedRun run;
     run.outcome.failure = deathOf(status);
@@ -568,7 +534,7 @@ void SeedProcesses::runEach(std::uint64_t first, std::uint64_t last, const Body&
                             const Done& done) {
   bool stop = false;
   std::uint64_t item = first;
-  while (!stop && gInterrupted == 0 && restore()) {
+  while (!stop && interrupts_.signal() == 0 && restore()) {
     const std::uint64_t next = runBatch(item, last, body, done, stop);
     if (next > last || next <= item) {
       break;  // all are done (next <= item: past the largest item there is)

@@ -25,6 +25,7 @@
 #include "machine/drive_map.h"
 #include "simulator/file_keeper.h"
 #include "simulator/horde.h"
+#include "simulator/interrupts.h"
 #include "simulator/run.h"
 
 namespace simulator {
@@ -89,6 +90,7 @@ class SeedProcesses {
   int down_ = -1;       // the horde's answers: to the child (the read end in the child)
   std::mutex sending_;  // a child's main thread and its watchdog both send
   std::unique_ptr<SharedLog> log_;
+  Interrupts interrupts_;
   struct sigaction previousPipe_ {};
 };
 

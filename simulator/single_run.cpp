@@ -103,6 +103,7 @@ int runSingle(const Options& o, Preparation& p, RunSetup setup, WatchedResources
   setup.misuse = [&messages](const std::string& line) { messages.say(line); };
   if (p.trace) {
     setup.trace = [&p](const std::string& line) { p.trace->write(line); };
+    setup.traceAgain = [&p](const std::string& line) { p.trace->restart(line); };
   }
   // A watched session keeps the files the program writes, to put them back before it is given
   // again.
@@ -135,7 +136,7 @@ int runSingle(const Options& o, Preparation& p, RunSetup setup, WatchedResources
   }
   RunEnd end;
   if (reloader && chain.device) {
-    reloader->setLive(chain.device.get());
+    reloader->setLive(chain.device.get(), chain.interactive);
     end = playWatched(run, *reloader, files);
   } else {
     end = run.play();

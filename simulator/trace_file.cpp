@@ -1,5 +1,8 @@
 #include "simulator/trace_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -38,6 +41,22 @@ void TraceFile::write(const std::string& line) {
       std::fputc('\n', file_) == EOF || std::fflush(file_) != 0) {
     failed(errno);
   }
+}
+
+void TraceFile::restart(const std::string& line) {
+  if (owned_ && file_ != nullptr) {
+    errno = 0;
+    if (std::fflush(file_) != 0) {
+      failed(errno);
+    }
+    struct stat info {};
+    const int fd = ::fileno(file_);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        (::ftruncate(fd, 0) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)) {
+      failed(errno);
+    }
+  }
+  write(line);
 }
 
 void TraceFile::close() {

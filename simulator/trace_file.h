@@ -25,6 +25,9 @@ class TraceFile {
 
   // Writes the line and a line end, and passes them on at once; throws TraceFileError.
   void write(const std::string& line);
+  // The trace begins again with the line given: a file is emptied first (a pipe, a terminal or
+  // standard error cannot be, and has the line after what it has). Throws TraceFileError.
+  void restart(const std::string& line);
   // Flushes and closes a file; throws TraceFileError when what was written did not reach it.
   void close();
 

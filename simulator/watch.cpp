@@ -1,7 +1,9 @@
 #include "simulator/watch.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <set>
 #include <variant>
 
+#include "scribant/profile.h"
 #include "scribant/rsc/appended.h"
 #include "device/regular_file.h"
 #include "device/replace_file.h"
@@ -23,6 +26,8 @@ namespace fs = std::filesystem;
 // Thrown through the program from the device when the resources were made again: the run ends
 // there, and the session goes on in a run booted again.
 struct ReloadNow {};
+// Thrown through a person's device from its idle check when a signal ends its input.
+struct EndOfInput {};
 
 bool sameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -38,6 +43,54 @@ std::string rscBeside(const std::string& program) {
   }
   name.replace(name.size() - 3, 3, "Rsc");
   return (path.parent_path() / name).string();
+}
+
+// The profile and the trace describe the session as it stands: at a boot again they begin
+// again, so that the session given again is counted and traced once, as a run of its inputs on
+// the new resources would be. The trace says where it begins.
+void beginAgain(const RunSetup& setup, std::size_t inputs) {
+  if (setup.profile != nullptr) {
+    setup.profile->reset();
+  }
+  if (setup.traceAgain) {
+    setup.traceAgain("reloaded: replaying " + std::to_string(inputs) +
+                     (inputs == 1 ? " input" : " inputs"));
+  }
+}
+
+// The directories of watched sessions of the application are "APP-watch-PID-XXXXXX" in the
+// temporary directory; the id of the process whose session it is, or 0 when name is none.
+pid_t sessionOwner(const std::string& name, const std::string& appName) {
+  const std::string start = appName + "-watch-";
+  if (name.rfind(start, 0) != 0) {
+    return 0;
+  }
+  const std::string rest = name.substr(start.size());
+  const std::size_t dash = rest.find('-');
+  const std::string digits = rest.substr(0, dash);
+  if (dash == std::string::npos || rest.size() != dash + 7 || digits.empty() ||
+      digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    return 0;
+  }
+  return static_cast<pid_t>(std::stol(digits));
+}
+
+// Removes the directories that sessions of the application left in temp, the user's own, whose
+// process is no longer alive (a session ended by SIGKILL cannot remove its own).
+void removeStale(const fs::path& temp, const std::string& appName) {
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(temp, ec)) {
+    const pid_t owner = sessionOwner(entry.path().filename().string(), appName);
+    struct stat info {};
+    if (owner <= 0 || owner == ::getpid() || ::lstat(entry.path().c_str(), &info) != 0 ||
+        !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+      continue;
+    }
+    if (::kill(owner, 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove_all(entry.path(), ignored);
+    }
+  }
 }
 
 }  // namespace
@@ -94,14 +147,18 @@ WatchedResources::WatchedResources(std::string source, std::string program,
     return;
   }
   std::error_code ec;
-  const fs::path temp = fs::temp_directory_path(ec);
-  std::string pattern = ((ec ? fs::path("/tmp") : temp) / (appName + "-watch-XXXXXX")).string();
+  const fs::path found = fs::temp_directory_path(ec);
+  const fs::path temp = ec ? fs::path("/tmp") : found;
+  removeStale(temp, appName);
+  std::string pattern =
+      (temp / (appName + "-watch-" + std::to_string(::getpid()) + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw device::Failure("--watch: cannot make a directory for the session's resources (" +
                           pattern + "): " + std::strerror(errno));
   }
   directory_ = pattern;
   sessionFile_ = (fs::path(directory_) / fs::path(program_).filename()).string();
+  interrupts_.removeAtOnce({*sessionFile_}, directory_);
   bool differs = false;
   startProblem_ = build(&differs);
   if (startProblem_.empty()) {
@@ -192,7 +249,19 @@ void Reloader::check() {
   }
 }
 
+bool Reloader::interrupted() const {
+  const int signal = resources_.interrupted();
+  if (signal != 0 && !person_) {
+    throw device::Failure("interrupted by " + signalName(signal) + ": the session ends",
+                          128 + signal);
+  }
+  return signal != 0;
+}
+
 std::string Reloader::idle() {
+  if (interrupted()) {
+    throw EndOfInput{};
+  }
   if (!replaying_) {
     check();
   }
@@ -206,6 +275,10 @@ void Reloader::displayChanged(device::DisplayChanges& changes) {
 }
 
 std::optional<device::Input> Reloader::next() {
+  if (quit_ || interrupted()) {
+    quit_ = true;
+    return std::nullopt;
+  }
   if (replaying_) {
     if (std::optional<device::Input> input = replay_.next()) {
       return input;
@@ -219,7 +292,13 @@ std::optional<device::Input> Reloader::next() {
     live_->displayChanged(all);
   }
   check();
-  std::optional<device::Input> input = live_->next();
+  std::optional<device::Input> input;
+  try {
+    input = live_->next();
+  } catch (const EndOfInput&) {
+    quit_ = true;
+    return std::nullopt;
+  }
   if (input) {
     kept_.push_back(*input);
   }
@@ -231,7 +310,7 @@ std::uint32_t Reloader::now() const {
 }
 
 bool Reloader::ended() const {
-  return !replaying_ && live_->ended();
+  return quit_ || (!replaying_ && live_->ended());
 }
 
 void Reloader::finish() {
@@ -271,6 +350,7 @@ RunEnd playWatched(Run& run, Reloader& reloader, FileKeeper& files) {
       }
     }
     run.boot();
+    beginAgain(run.setup(), reloader.inputs().size());
     if (mode == machine::Console::Mode::HostStdout) {
       console.setMode(machine::Console::Mode::Capture);  // said once already
     }

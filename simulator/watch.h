@@ -18,6 +18,17 @@
 // kIdlePeriod (device/input_loop.h); no inotify, so that a file replaced by a rename, or one on
 // a file system that does not report changes, is seen all the same.
 //
+// The session's end: the session's directory is removed when the session ends, also when it is
+// ended by SIGINT or SIGTERM. While the resources are watched the two are caught (interrupts.h):
+// a script's run ends at its next input, with status 128 and the signal's number; the input of
+// a person's device ends there, or at its next idle check while it waits, as at its own quit
+// (the program's own shutdown runs), as the terminal view, while it is open, does of itself
+// and the window does without --watch. A second signal before that (a program busy in a loop)
+// ends the process at once, the directory removed first if the program put no file of its own
+// in it. The directory's name holds the process's id ("latchet-watch-4242-Ab12Cd"): one left by
+// a session that could not remove it (SIGKILL) is removed when the next session starts, once no
+// process of that id is alive.
+//
 // The session's files: before the machine boots again, the files the program wrote in the
 // session are put back as they were when it began (FileKeeper), so that the inputs given again
 // write them again exactly as they did the first time.
@@ -35,6 +46,7 @@
 #include "device/device.h"
 #include "device/input_list.h"
 #include "simulator/file_keeper.h"
+#include "simulator/interrupts.h"
 #include "simulator/run.h"
 
 namespace simulator {
@@ -83,6 +95,10 @@ class WatchedResources {
   const std::optional<std::string>& sessionFile() const { return sessionFile_; }
   const std::string& startProblem() const { return startProblem_; }
   const std::vector<std::string>& watched() const { return watch_.paths(); }
+  // The session's own directory, or empty (no source).
+  const std::string& directory() const { return directory_; }
+  // The signal that is to end the session (SIGINT, SIGTERM), or 0.
+  int interrupted() const { return interrupts_.signal(); }
 
   struct Refresh {
     bool changed = false;  // the files changed, and were looked at again
@@ -96,6 +112,7 @@ class WatchedResources {
   // Compiles the source: the problem, or empty with the session's file written.
   std::string build(bool* differs);
 
+  Interrupts interrupts_{Interrupts::Second::Ends};  // from before the directory is made
   std::string source_;
   std::string program_;
   std::string directory_;  // the session's own, when there is a source
@@ -113,7 +130,11 @@ class Reloader final : public device::Device {
   // say: where a problem of the source is told, once for each time it changes.
   Reloader(WatchedResources& resources, std::function<void(const std::string&)> say);
 
-  void setLive(device::Device* live) { live_ = live; }
+  // person: a person works the live device (its input ends at a signal, as at its own quit).
+  void setLive(device::Device* live, bool person = false) {
+    live_ = live;
+    person_ = person;
+  }
   // The idle check of a person's device (device/input_loop.h): looks at the files; the note is
   // the source's first error while it has one.
   std::string idle();
@@ -137,10 +158,15 @@ class Reloader final : public device::Device {
  private:
   // Looks at the files; throws to end the run when the resources were made again.
   void check();
+  // Whether a signal asks for the session's end: a person's device ends its input there, as
+  // its own quit would; the run of a script is ended (device::Failure, status 128 + the signal).
+  bool interrupted() const;
 
   WatchedResources& resources_;
   std::function<void(const std::string&)> say_;
   device::Device* live_ = nullptr;
+  bool person_ = false;
+  bool quit_ = false;  // a signal ended a person's input
   std::vector<device::Input> kept_;
   device::InputList replay_;
   std::function<void()> replayed_;

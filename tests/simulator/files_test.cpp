@@ -1,6 +1,7 @@
 // The files a run reads and writes: one that names another is refused before anything runs,
 // and leaves both as they were.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "machine/program.h"
 #include "simulator/options.h"
 #include "simulator/run.h"
+#include "simulator/trace_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -72,6 +74,39 @@ TEST(RunFiles, AFileThatNamesAnotherIsRefusedAndLeftAsItWas) {
     }
     EXPECT_EQ(TempDir::read(dir.file("in.script")), script) << what;
   }
+}
+
+// A watched session's trace begins again at a reload: a file holds the line it begins with and
+// what follows, never what came before; a pipe, which cannot be emptied, has the line after what
+// it had.
+TEST(TraceFile, BeginsAgainEmptiedWhereItCanBe) {
+  const TempDir dir;
+  const std::string name = dir.file("trace.txt");
+  {
+    simulator::TraceFile trace(name);
+    trace.write("#1 BEFORE() and a long line that the restart must not leave a tail of");
+    trace.restart("reloaded: replaying 2 inputs");
+    trace.write("#1 AFTER()");
+    trace.close();
+  }
+  EXPECT_EQ(TempDir::read(name), "reloaded: replaying 2 inputs\n#1 AFTER()\n");
+
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ends), 0);
+  {
+    simulator::TraceFile trace("/proc/self/fd/" + std::to_string(ends[1]));
+    trace.write("#1 BEFORE()");
+    trace.restart("reloaded: replaying 1 input");
+    trace.close();
+  }
+  ::close(ends[1]);
+  std::string got;
+  char buffer[256];
+  for (ssize_t n = 0; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(ends[0]);
+  EXPECT_EQ(got, "#1 BEFORE()\nreloaded: replaying 1 input\n");
 }
 
 }  // namespace

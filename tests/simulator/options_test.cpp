@@ -126,12 +126,43 @@ TEST(OptionParser, RefusesWhatTheTablesDoNotAllow) {
       {{"--horde", "1..2", "--profile", "p.txt"},
        "--horde runs many seeds and writes the script of a failure; --profile is for one run "
        "(give it with the --script the horde writes)"},
-      {{"--gremlins", "5", "--bounds"}, "--gremlins is the device and its input: give no --bounds with it"},
+      // The options of the window and the terminal, where neither is used.
+      {{"--script", "a", "--bounds"},
+       "--bounds: only the window and the terminal draw bounds; a headless --script run has no "
+       "display to show it on"},
+      {{"--device", "headless", "--script", "a", "--scale", "2"},
+       "--scale: only the window takes it; a headless --script run has no display to show it on"},
+      {{"--gremlins", "5", "--bounds"},
+       "--bounds: only the window and the terminal draw bounds; --gremlins is the run's device, "
+       "and it shows no display"},
+      {{"--gremlins", "5", "--look", "classic"},
+       "--look: only the window takes it; --gremlins is the run's device, and it shows no "
+       "display"},
+      {{"--horde", "1..2", "--bounds"},
+       "--bounds: only the window and the terminal draw bounds; a horde's seeds show no display, "
+       "and the scripts it writes play headless"},
       {{"--no-scribant", "--bounds"},
-       "--no-scribant boots with no environment to take input; --bounds would do nothing"},
+       "--bounds: only the window and the terminal draw bounds; --no-scribant boots with nothing "
+       "to take input, so no device opens"},
+      {{"--no-scribant", "--scale", "3"},
+       "--scale: only the window takes it; --no-scribant boots with nothing to take input, so no "
+       "device opens"},
+      {{"--device", "terminal", "--bounds", "--look", "panel"},
+       "--look: only the window takes it, and the run's device is the terminal (--device "
+       "terminal)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(simulator::parseOptions(c.args).error, c.error) << c.args[0];
+  }
+  // Where the window or the terminal may be the device, their options go.
+  const std::vector<std::string> accepted[] = {
+      {"--bounds", "--scale", "1", "--look", "classic"},
+      {"--device", "window", "--scale", "2", "--bounds"},
+      {"--device", "terminal", "--bounds", "--watch"},
+      {"--record", "r.script", "--look", "panel"},
+  };
+  for (const auto& args : accepted) {
+    EXPECT_EQ(simulator::parseOptions(args).error, "") << args[0] << " " << args[1];
   }
   // Repeatable options keep every value, in order.
   const simulator::ParsedOptions twice =

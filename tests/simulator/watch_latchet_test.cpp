@@ -2,8 +2,14 @@
 // session's inputs again against the moved button, and the session ends as a fresh run of the
 // same inputs on the new resources ends; a source with errors leaves the session going with
 // the resources it had and names the error where it is; the resources made in process are
-// latchet-rc's bytes; the files watched.
+// latchet-rc's bytes; the files watched; a session ended by a signal, and the directories of
+// sessions that could not remove their own.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include "app/latchet.h"
 #include "device/png.h"
@@ -51,6 +57,27 @@ TEST_F(Watch, AReloadAfterTheButtonMovedGivesTheSessionAgainAgainstTheMovedButto
   fs::copy(fs::path(source).parent_path() / "images", old.path() / "images",
            fs::copy_options::recursive);
   EXPECT_FALSE(same(session.display(), freshRun(&latchet::main, kept, inputs, dir)));
+}
+
+TEST_F(Watch, TheProfileAndTheTraceBeginAgainAtAReloadAndDescribeTheSessionAsItStands) {
+  // Lock and unlock; the button moved, one tap more (where it now is).
+  WatchedSession session(&latchet::main, source, program,
+                         "tap 320 200\nwait 40\ntap 320 200\nwait 40\ntap 120 200\n");
+  session.before(4, [&] { rewrite(source, replaced(original, kButton, kMoved)); });
+  const simulator::RunEnd end = session.play();
+  ASSERT_FALSE(end.stopped) << end.stopped->message;
+  ASSERT_EQ(session.reloader().reloads(), 1U);
+  session.profile.finish();
+
+  // The counts and the calls of one run of the same inputs on the new resources (a program of
+  // the same name): the part given again once, not twice; the trace after the line that says
+  // where it began again (the last tap's down was given before the change was seen).
+  const Fresh fresh =
+      freshRunSeen(&latchet::main, source, session.reloader().inputs(), dir, "latchet");
+  EXPECT_EQ(counts(session.profile), counts(fresh.profile));
+  ASSERT_FALSE(session.trace.empty());
+  EXPECT_EQ(session.trace.front(), "reloaded: replaying 5 inputs");
+  EXPECT_EQ(std::vector<std::string>(session.trace.begin() + 1, session.trace.end()), fresh.trace);
 }
 
 TEST_F(Watch, ASourceWithErrorsKeepsTheSessionGoingAndNamesTheError) {
@@ -150,6 +177,125 @@ TEST_F(Watch, WithoutASourceTheProgramsResourceFilesAreWatched) {
   dir.write("LOCK.Rsc", TempDir::read(LATCHET_RSC));  // the file beside it appears
   EXPECT_TRUE(resources.refresh().reload);
   EXPECT_FALSE(resources.refresh().reload);
+}
+
+// TMPDIR set to a directory of the test's while it lives.
+class TempDirectoryIs {
+ public:
+  explicit TempDirectoryIs(const std::string& path) {
+    if (const char* was = std::getenv("TMPDIR")) {
+      was_ = was;
+    }
+    ::setenv("TMPDIR", path.c_str(), 1);
+  }
+  ~TempDirectoryIs() {
+    if (was_) {
+      ::setenv("TMPDIR", was_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  TempDirectoryIs(const TempDirectoryIs&) = delete;
+  TempDirectoryIs& operator=(const TempDirectoryIs&) = delete;
+
+ private:
+  std::optional<std::string> was_;
+};
+
+// The id of a process that has ended.
+pid_t deadProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST_F(Watch, ASignalEndsTheSessionAtItsNextInput) {
+  // A script's run is ended; a person's device ends its input, and the program shuts down.
+  for (const bool person : {false, true}) {
+    SCOPED_TRACE(person ? "a person's device" : "a script");
+    WatchedSession session(&latchet::main, source, program, "tap 320 200\ntap 320 200\n");
+    if (person) {
+      session.asAPersonsDevice();
+    }
+    session.before(2, [] { ::raise(SIGINT); });
+    const simulator::RunEnd end = session.play();
+    if (person) {
+      ASSERT_FALSE(end.stopped) << end.stopped->message;
+      EXPECT_TRUE(end.result.exited);
+      EXPECT_EQ(end.result.status, 0);
+    } else {
+      ASSERT_TRUE(end.stopped);
+      EXPECT_EQ(end.stopped->message, "interrupted by SIGINT: the session ends");
+      EXPECT_EQ(end.stopped->status, 128 + SIGINT);
+    }
+    EXPECT_EQ(session.reloader().inputs().size(), 3U);  // the one under way when it came
+  }
+}
+
+TEST_F(Watch, ASecondSignalEndsTheProcessAtOnceWithTheSessionsDirectoryRemoved) {
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    const simulator::WatchedResources resources(source, program, "test");
+    const std::string said = resources.directory() + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(ends[1], said.data(), said.size());
+    ::raise(SIGTERM);  // caught: the session would end at its next input
+    if (resources.interrupted() != SIGTERM) {
+      ::_exit(3);
+    }
+    ::raise(SIGTERM);  // the program is busy: the process ends here
+    ::_exit(4);
+  }
+  ::close(ends[1]);
+  std::string directory;
+  char c = 0;
+  while (::read(ends[0], &c, 1) == 1 && c != '\n') {
+    directory += c;
+  }
+  ::close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  ASSERT_FALSE(directory.empty());
+  EXPECT_FALSE(fs::exists(directory)) << directory;
+}
+
+TEST_F(Watch, ASessionStartsByRemovingTheDirectoriesOfSessionsWhoseProcessIsGone) {
+  const std::string temp = dir.file("tmp");
+  fs::create_directories(temp);
+  const std::string dead = std::to_string(deadProcess());
+  const std::string gone = dir.write("tmp/test-watch-" + dead + "-Ab12Cd/latchet", "old");
+  // Kept: a session alive (process 1 always is), another application's, a name not of a session.
+  const std::vector<std::string> kept = {
+      dir.write("tmp/test-watch-1-Ab12Cd/latchet", "alive"),
+      dir.write("tmp/other-watch-" + dead + "-Ab12Cd/other", "another's"),
+      dir.write("tmp/test-watch-" + dead + "-Ab1/latchet", "not a session's"),
+      dir.write("tmp/test-watch-" + dead + "-Ab12Cd-x/latchet", "not a session's"),
+  };
+  std::string own;
+  {
+    const TempDirectoryIs tmpdir(temp);
+    const simulator::WatchedResources resources(source, program, "test");
+    own = resources.directory();
+    EXPECT_EQ(fs::path(own).parent_path(), fs::path(temp));
+    EXPECT_EQ(fs::path(own).filename().string().rfind(
+                  "test-watch-" + std::to_string(::getpid()) + "-", 0),
+              0U)
+        << own;
+    EXPECT_TRUE(fs::exists(own));
+  }
+  EXPECT_FALSE(fs::exists(own));  // removed at the session's end
+  EXPECT_FALSE(fs::exists(fs::path(gone).parent_path())) << gone;
+  for (const std::string& file : kept) {
+    EXPECT_TRUE(fs::exists(file)) << file;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 #include "machine/machine.h"
 #include "scribant/environment.h"
 #include "scribant/forms/symbols.h"
+#include "scribant/profile.h"
 #include "simulator/file_keeper.h"
 #include "simulator/run.h"
 #include "simulator/watch.h"
@@ -88,6 +90,9 @@ class WatchedSession {
         setup_(setupFor(entry, *resources_.sessionFile(), std::move(drives))),
         reloader_(resources_, [this](const std::string& line) { said.push_back(line); }) {
     setup_.beforeWrite = [this](const machine::DriveEntry& file) { files_.beforeWrite(file); };
+    setup_.profile = &profile;
+    setup_.trace = [this](const std::string& line) { trace.push_back(line); };
+    setup_.traceAgain = [this](const std::string& line) { trace = {line}; };
     run_ = std::make_unique<simulator::Run>(m_, setup_);
     player_ = std::make_unique<device::ScriptPlayer>(
         device::scriptFromText(script, "session.script"),
@@ -103,13 +108,17 @@ class WatchedSession {
   void before(std::size_t index, std::function<void()> action) {
     hooked_->before[index] = std::move(action);
   }
+  // The script stands for a person's device (the window, the terminal).
+  void asAPersonsDevice() { reloader_.setLive(hooked_.get(), true); }
   simulator::RunEnd play() { return simulator::playWatched(*run_, reloader_, files_); }
   device::DisplayImage display() const { return scribant::displayImageOf(m_); }
   simulator::Reloader& reloader() { return reloader_; }
   const simulator::WatchedResources& resources() const { return resources_; }
   const simulator::RunSetup& setup() const { return setup_; }
 
-  std::vector<std::string> said;  // the problems told
+  std::vector<std::string> said;   // the problems told
+  scribant::Profile profile;       // the session's, as --profile counts it
+  std::vector<std::string> trace;  // its lines since the trace last began (again)
 
  private:
   simulator::WatchedResources resources_;
@@ -122,24 +131,62 @@ class WatchedSession {
   simulator::Reloader reloader_;
 };
 
-// The display at the end of a fresh run of the program on the resources compiled from source,
-// given the inputs at their times.
-inline device::DisplayImage freshRun(machine::Machine::ProgramEntry entry,
-                                     const std::string& source,
-                                     const std::vector<device::Input>& inputs,
-                                     const test_support::TempDir& dir,
-                                     std::vector<std::pair<char, std::string>> drives = {}) {
+// What a fresh run of the program leaves: its display at the end, its profile and its trace.
+struct Fresh {
+  device::DisplayImage display;
+  scribant::Profile profile;
+  std::vector<std::string> trace;
+};
+
+// A fresh run of the program on the resources compiled from source, given the inputs at their
+// times; the program's file, which holds the resources, is named name.
+inline Fresh freshRunSeen(machine::Machine::ProgramEntry entry, const std::string& source,
+                          const std::vector<device::Input>& inputs,
+                          const test_support::TempDir& dir, const std::string& name,
+                          std::vector<std::pair<char, std::string>> drives = {}) {
   const rc::SourceBlock block = rc::buildSourceBlock(source);
   EXPECT_TRUE(block.ok()) << block.why;
-  const std::string rsc = dir.write("fresh/program.rsc", block.bytes);
-  const simulator::RunSetup setup = setupFor(entry, rsc, std::move(drives));
+  const std::string rsc = dir.write("fresh/" + name, block.bytes);
+  Fresh fresh;
+  simulator::RunSetup setup = setupFor(entry, rsc, std::move(drives));
+  setup.profile = &fresh.profile;
+  setup.trace = [&fresh](const std::string& line) { fresh.trace.push_back(line); };
   machine::Machine m(machine::Console::Mode::Capture);
   simulator::Run run(m, setup);
   device::InputList list(inputs);
   run.attach(&list);
   const simulator::RunEnd end = run.play();
   EXPECT_FALSE(end.stopped) << end.stopped->message;
-  return scribant::displayImageOf(m);
+  fresh.profile.finish();
+  fresh.display = scribant::displayImageOf(m);
+  return fresh;
+}
+
+// The display at the end of such a run.
+inline device::DisplayImage freshRun(machine::Machine::ProgramEntry entry,
+                                     const std::string& source,
+                                     const std::vector<device::Input>& inputs,
+                                     const test_support::TempDir& dir,
+                                     std::vector<std::pair<char, std::string>> drives = {}) {
+  return freshRunSeen(entry, source, inputs, dir, "program.rsc", std::move(drives)).display;
+}
+
+// What a profile counts, row by row (its times left out): the same inputs give the same counts.
+inline std::vector<std::string> counts(const scribant::Profile& profile) {
+  std::vector<std::string> rows;
+  for (const auto& row : profile.services()) {
+    rows.push_back("service " + row.name + " " + std::to_string(row.calls) + " " +
+                   std::to_string(row.errors));
+  }
+  for (const auto& row : profile.events()) {
+    rows.push_back("event " + row.name + " " + std::to_string(row.count));
+  }
+  for (const auto& row : profile.handlers()) {
+    rows.push_back("handler " + row.name + " " + std::to_string(row.events));
+  }
+  rows.push_back("waits " + std::to_string(profile.waits()));
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 // Copies the application's source and the pictures it names (in images/) into dir.
