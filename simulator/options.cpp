@@ -111,7 +111,7 @@ std::vector<DisplayOption> displayOptionsGiven(const Options& o) {
   }
   for (const device::DeviceEntry* entry : device::deviceCatalog()) {
     for (const device::OptionSpec& spec : entry->options) {
-      if (entry->interactive && o.values.has(spec.name)) {
+      if (entry->interactive && spec.name != entry->chosenBy && o.values.has(spec.name)) {
         given.push_back({spec.name, "only the " + std::string(entry->name) + " takes it", entry});
       }
     }
@@ -128,16 +128,28 @@ std::string displayConflict(const Options& o) {
   if (given.empty()) {
     return {};
   }
+  // A device that shows the display and is chosen by an option of its own (the web page's
+  // --page) is the run's device; a script given with it is played on its display.
+  std::optional<std::string> device = o.device;
+  std::string chosenBy;
+  for (const device::DeviceEntry* entry : device::deviceCatalog()) {
+    if (entry->interactive && !entry->chosenBy.empty() && o.values.has(entry->chosenBy)) {
+      device = std::string(entry->name);
+      chosenBy = std::string(entry->chosenBy);
+    }
+  }
   const DisplayOption& first = given.front();
   for (const ModeRow& mode : modeTable()) {
-    if (!mode.noDisplay.empty() && o.values.has(mode.option)) {
+    if (!mode.noDisplay.empty() && o.values.has(mode.option) &&
+        !(!chosenBy.empty() && mode.mode == Mode::Script)) {
       return std::string(first.name) + ": " + first.only + "; " + std::string(mode.noDisplay);
     }
   }
   for (const DisplayOption& option : given) {
-    if (o.device && option.entry != nullptr && option.entry->name != *o.device) {
+    if (device && option.entry != nullptr && option.entry->name != *device) {
+      const std::string how = chosenBy.empty() ? "--device " + *device : chosenBy;
       return std::string(option.name) + ": " + option.only + ", and the run's device is the " +
-             *o.device + " (--device " + *o.device + ")";
+             *device + " (" + how + ")";
     }
   }
   return {};
