@@ -14,10 +14,12 @@
 #   before it asks for the step), the files, the simulated memory, the trace, the misuse checks,
 #   the options, and the horde (whose gremlins never wait). A function that may wait must not be
 #   here: the page would go on with a half-saved stack.
-# - the environment's services never wait but for those in _web_waits, which calls wait for
-#   input (Environment::nextInput): the event queue's EVTGETEVENT and the notice's
-#   WINDISPLAYNOTICE, and every helper of the services, whatever it does. A service that comes to
-#   wait for input is named there.
+# - the environment never waits but where _web_waits says: the program's calls come in through
+#   the Environment (its handler, its dispatch to the service), and only Environment::nextInput
+#   waits for input, called by the event queue's EVTGETEVENT and the notice's WINDISPLAYNOTICE.
+#   Every member of the Environment and every helper of the services is kept instrumented,
+#   whatever it does, so that none is lost where the compiler did not inline it. Whatever comes
+#   to call nextInput is named there (environment.h says so).
 #
 # tests/web plays every kind of wait in the page: the event loop, a notice, the pen tracked in a
 # control, a script, a restart.
@@ -39,10 +41,8 @@ set(_web_never_waits
   "std::logic_error*" "std::runtime_error*" "std::invalid_argument*" "std::out_of_range*"
   "std::length_error*" "__cxa_*" "__cxxabiv1::*" "dlmalloc" "dlfree" "dlrealloc" "memset" "memmove"
   "strlen" "vsscanf" "__floatscan" "printf_core" "fmt_fp" "vsnprintf" "strtoull" "strtoll"
-  # The environment, the machine and the device.
-  "scribant::gfx::*" "scribant::rsc::*" "scribant::Screen::*" "scribant::Trace::*"
-  "scribant::ServiceCall::*" "scribant::MisuseGuide::*"
-  "std::__2::__function::__func<scribant::symbolLocator*>*" "machine::Memory::*"
+  # The environment, but what _web_waits names; the machine and the device.
+  "scribant::*" "std::__2::__function::__func<scribant::symbolLocator*>*" "machine::Memory::*"
   "machine::ZeroedPages*" "machine::ProgramImage*" "machine::MisuseWatch::*"
   "machine::walkBeneath*" "machine::detail::*" "device::script::*" "device::ScriptFile*"
   "device::ScriptPlayer::*" "device::ScriptError*" "device::SnapshotError*" "device::SymbolError*"
@@ -56,12 +56,10 @@ set(_web_never_waits
   "simulator::runHorde*" "simulator::parseHordePlan*" "simulator::reportFailure*"
   "simulator::SeedProcesses::*" "simulator::shrink*"
   "std::__2::__function::__func<simulator::runHorde*>*"
-  "std::__2::__function::__func<simulator::(anonymous namespace)::shrinkFailure*>*"
-  # The environment's services, but those in _web_waits.
-  "scribant::services::*")
+  "std::__2::__function::__func<simulator::(anonymous namespace)::shrinkFailure*>*")
 set(_web_waits
-  "scribant::services::EVTGETEVENT*" "scribant::services::WINDISPLAYNOTICE*"
-  "scribant::services::(anonymous namespace)::*")
+  "scribant::Environment::*" "scribant::services::EVTGETEVENT*"
+  "scribant::services::WINDISPLAYNOTICE*" "scribant::services::(anonymous namespace)::*")
 
 function(_web_asyncify_list variable file)
   string(REPLACE ";" "\n" lines "${${variable}}")
