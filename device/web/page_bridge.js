@@ -6,6 +6,7 @@ mergeInto(LibraryManager.library, {
     Module['page'].show(HEAPU8.subarray(bits, bits + stride * height), width, height, stride,
                         first, end);
   },
+  latchet_page_wait__deps: ['$latchetInnerExports'],
   latchet_page_wait: function () {
     return Asyncify.handleSleep(function (wakeUp) {
       Module['page'].wait(wakeUp);
@@ -15,5 +16,27 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function (wakeUp) {
       Module['page'].yield(wakeUp);
     });
+  },
+  // Asyncify wraps every export of the module to know which one was called first, from outside:
+  // after a wait the program's stack is given back from that one, and the wait ends once it has
+  // returned. An export called while the program runs (every call that may throw goes out to
+  // JavaScript and comes back in through one) is never that one, so it goes straight in,
+  // without the wrapper's bookkeeping: the program's calls that may throw cost half as much.
+  $latchetInnerExports__deps: ['$Asyncify'],
+  $latchetInnerExports__postset: 'latchetInnerExports();',
+  $latchetInnerExports: function () {
+    var instrument = Asyncify.instrumentWasmExports;
+    Asyncify.instrumentWasmExports = function (exports) {
+      var wrapped = instrument(exports);
+      var chosen = {};
+      Object.keys(wrapped).forEach(function (name) {
+        var outer = wrapped[name];
+        var inner = exports[name];
+        chosen[name] = typeof inner != 'function' ? outer : function () {
+          return (Asyncify.exportCallStack.length ? inner : outer).apply(null, arguments);
+        };
+      });
+      return chosen;
+    };
   },
 });
