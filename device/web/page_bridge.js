@@ -1,10 +1,14 @@
 // The web device's side of the page (page_bridge.h), linked into the program's JavaScript. The
-// page gives the module an object `page` before it starts (page/page.js) with show(), wait()
-// and yield(); these functions only hand the calls on.
+// page gives the module an object `page` before it starts (page/page.js) with show(), wait(),
+// yield() and bounds(); these functions only hand the calls on.
 mergeInto(LibraryManager.library, {
   latchet_page_show: function (bits, width, height, stride, first, end) {
     Module['page'].show(HEAPU8.subarray(bits, bits + stride * height), width, height, stride,
                         first, end);
+  },
+  latchet_page_bounds: function (pixels, width, height) {
+    Module['page'].bounds(pixels ? HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height)
+                                 : null, width, height);
   },
   latchet_page_wait__deps: ['$latchetInnerExports'],
   latchet_page_wait: function () {
