@@ -40,7 +40,7 @@ set(_web_never_waits
   "std::__2::thread*" "std::__2::__thread*" "std::__2::unique_lock*"
   "std::logic_error*" "std::runtime_error*" "std::invalid_argument*" "std::out_of_range*"
   "std::length_error*" "__cxa_*" "__cxxabiv1::*" "dlmalloc" "dlfree" "dlrealloc" "memset" "memmove"
-  "strlen" "vsscanf" "__floatscan" "printf_core" "fmt_fp" "vsnprintf" "strtoull" "strtoll"
+  "strlen" "vsscanf" "__floatscan" "printf_core" "fmt_fp" "vsnprintf" "strto*"
   # The environment, but what _web_waits names; the machine and the device.
   "scribant::*" "std::__2::__function::__func<scribant::symbolLocator*>*" "machine::Memory::*"
   "machine::ZeroedPages*" "machine::ProgramImage*" "machine::MisuseWatch::*"

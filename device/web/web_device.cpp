@@ -43,11 +43,13 @@ void WebDevice::toggleBounds() {
 
 void WebDevice::displayChanged(DisplayChanges& changes) {
   if (player_) {
-    // The rows not asked for now are found with those of the next frame.
-    if (clock_.now() - lastFrame_ < kFrameMs) {
+    // The rows not asked for now are found with those of the next frame. (The clock is read
+    // once: in the page each reading goes out to JavaScript.)
+    const std::uint32_t now = clock_.now();
+    if (now - lastFrame_ < kFrameMs) {
       return;
     }
-    lastFrame_ = clock_.now();
+    lastFrame_ = now;
     frameDue_ = true;
   }
   if (!display_) {
