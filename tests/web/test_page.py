@@ -134,7 +134,9 @@ class LockApplication(PageTest):
 
     @classmethod
     def setUpClass(cls):
-        cls.scripts = {"lock.script": demo(), "bad.script": "tap 320\n"}
+        # long.script plays for some seconds (the lock button tapped over and over).
+        cls.scripts = {"lock.script": demo(), "bad.script": "tap 320\n",
+                       "long.script": "tap 320 200\n" * 300000}
         super().setUpClass()
 
     def download(self, button, name):
@@ -226,6 +228,16 @@ class LockApplication(PageTest):
         self.open("?bounds=1")
         self.assertTrue(self.page("latchetPage.boundsShown"))
         self.assertEqual(canvas_rgb(self.driver), shown, "the canvas with ?bounds=1")
+
+    def test_f2_while_a_script_plays_shows_the_bounds_until_the_program_ends(self):
+        self.driver.get(self.server.url + "index.html?script=long.script")
+        self.until("latchetPage.startedAt", "the script starts")
+        ActionChains(self.driver).send_keys(Keys.F2).perform()
+        self.until("latchetPage.boundsShown || latchetPage.ended", "F2 is taken while it plays")
+        self.assertFalse(self.page("latchetPage.ended"), "the script ended before F2 was taken")
+        self.until("latchetPage.ended", "the script ends", seconds=120)
+        self.assertEqual(self.page("latchetPage.exitStatus"), 0)
+        self.assertFalse(self.page("latchetPage.boundsShown"), "the bounds outlive the program")
 
     def test_a_bad_script_and_its_status_are_shown_in_the_page(self):
         self.open("?script=bad.script")
