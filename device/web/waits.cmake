@@ -11,8 +11,8 @@
 #   pattern, with *) is of code that reaches no device: the runtimes' strings, containers,
 #   streams, locales, formatting and errors, the pictures, the resource and script readers and
 #   the script player (which plays a step without waiting; the web device lets the browser run
-#   before it asks for the step), the files, the simulated memory, the trace, the misuse checks,
-#   the options, and the horde (whose gremlins never wait). A function that may wait must not be
+#   before it asks for the step), the files, the simulated memory, the trace, the misuse checks
+#   and the options. A function that may wait must not be
 #   here: the page would go on with a half-saved stack.
 # - the environment never waits but where _web_waits says: the program's calls come in through
 #   the Environment (its handler, its dispatch to the service), and only Environment::nextInput
@@ -29,7 +29,7 @@ set(_web_never_waits
   "std::__2::__tree*" "std::__2::deque*" "std::__2::__split_buffer*" "std::__2::to_string*"
   "std::__2::__fs::*" "std::__2::basic_ostream*" "std::__2::basic_istream*" "std::__2::basic_ios*"
   "std::__2::ios_base*" "std::__2::basic_streambuf*" "std::__2::basic_filebuf*"
-  "std::__2::basic_ostringstream*" "std::__2::basic_ofstream*" "std::__2::__stdoutbuf*"
+  "std::__2::basic_ofstream*" "std::__2::__stdoutbuf*"
   "std::__2::__stdinbuf*" "std::__2::locale*" "std::__2::ctype*" "std::__2::codecvt*"
   "std::__2::num_get*" "std::__2::num_put*" "std::__2::__num_*" "std::__2::time_get*"
   "std::__2::time_put*" "std::__2::__time_*" "std::__2::money_get*" "std::__2::money_put*"
@@ -49,14 +49,11 @@ set(_web_never_waits
   "device::encodePng*" "device::writePng*" "device::updateGolden*" "device::ReplacingFile*"
   "device::replaceFile*" "device::readRegularFile*" "device::DisplayImage*" "device::PngError*"
   "device::FileError*"
-  # The simulator's command line, what it writes, the horde.
+  # The simulator's command line and what it writes.
   "simulator::parseOptions*" "simulator::prepare*" "simulator::placeProgram*"
   "simulator::replayArguments*" "simulator::usage*" "simulator::Options::*"
   "simulator::findOption*" "simulator::ProfileOutput::*" "simulator::TraceFile::*"
-  "simulator::runHorde*" "simulator::parseHordePlan*" "simulator::reportFailure*"
-  "simulator::SeedProcesses::*" "simulator::shrink*"
-  "std::__2::__function::__func<simulator::runHorde*>*"
-  "std::__2::__function::__func<simulator::(anonymous namespace)::shrinkFailure*>*")
+  "simulator::parseHordePlan*")
 set(_web_waits
   "scribant::Environment::*" "scribant::services::EVTGETEVENT*"
   "scribant::services::WINDISPLAYNOTICE*" "scribant::services::(anonymous namespace)::*")
