@@ -11,8 +11,8 @@
 #   pattern, with *) is of code that reaches no device: the runtimes' strings, containers,
 #   streams, locales, formatting and errors, the pictures, the resource and script readers and
 #   the script player (which plays a step without waiting; the web device lets the browser run
-#   before it asks for the step), the files, the simulated memory, the trace, the misuse checks
-#   and the options. A function that may wait must not be
+#   before it asks for the step), the files, the simulated memory, the trace, the misuse checks,
+#   the options and the making of the devices. A function that may wait must not be
 #   here: the page would go on with a half-saved stack.
 # - the environment never waits but where _web_waits says: the program's calls come in through
 #   the Environment (its handler, its dispatch to the service), and only Environment::nextInput
@@ -48,12 +48,19 @@ set(_web_never_waits
   "device::ScriptPlayer::*" "device::ScriptError*" "device::SnapshotError*" "device::SymbolError*"
   "device::encodePng*" "device::writePng*" "device::updateGolden*" "device::ReplacingFile*"
   "device::replaceFile*" "device::readRegularFile*" "device::DisplayImage*" "device::PngError*"
-  "device::FileError*"
-  # The simulator's command line and what it writes.
+  "device::FileError*" "device::(anonymous namespace)::checkImage*" "device::encodePixels*"
+  "device::compare*" "device::writeDiffPng*" "device::formatProblem*" "device::placeName*"
+  "device::ParsedScript::*" "machine::DriveMap::*" "machine::TrapTable::*"
+  "machine::Machine::~Machine*" "machine::Machine::FarCall::wrongReturn*"
+  # The simulator's command line and what it writes; the making of the devices (which waits for
+  # nothing: the device chain waits when it is asked for input, not when it is made).
   "simulator::parseOptions*" "simulator::prepare*" "simulator::placeProgram*"
   "simulator::replayArguments*" "simulator::usage*" "simulator::Options::*"
   "simulator::findOption*" "simulator::ProfileOutput::*" "simulator::TraceFile::*"
-  "simulator::parseHordePlan*")
+  "simulator::parseHordePlan*" "simulator::(anonymous namespace)::describe*" "simulator::stopOf*"
+  "simulator::RunSetup::*" "simulator::WatchedResources::*" "simulator::openDevices*"
+  "std::__2::__function::__func<simulator::(anonymous namespace)::openChain*>*"
+  "device::(anonymous namespace)::makeRecorder*" "device::(anonymous namespace)::makeWeb*")
 set(_web_waits
   "scribant::Environment::*" "scribant::services::EVTGETEVENT*"
   "scribant::services::WINDISPLAYNOTICE*" "scribant::services::(anonymous namespace)::*")
