@@ -26,5 +26,9 @@ std::int32_t latchet_page_yield();
 void latchet_page_bounds(const std::uint32_t* pixels, int width, int height);
 }
 
+namespace device::web {
+
 // The pixels of the bounds that the page draws in the paper colour of its look.
 inline constexpr std::uint32_t kPagePaper = 0x00000001;
+
+}  // namespace device::web

@@ -5,15 +5,16 @@
 # Left to itself, Asyncify instruments every function that makes a call it cannot follow: through
 # a pointer or a virtual function, or any call that may throw, which goes out to JavaScript and
 # back (the exceptions of this build are JavaScript's). That is nearly every function, and the
-# page twice as big and half as fast. So two lists, written to the build directory for the link:
+# page half as big again and slower by a third or more (docs/web.md). So two lists, written to
+# the build directory for the link:
 #
 # - _web_never_waits: code that never waits, whatever it calls, left as it is. Each name (or
 #   pattern, with *) is of code that reaches no device: the runtimes' strings, containers,
 #   streams, locales, formatting and errors, the pictures, the resource and script readers and
 #   the script player (which plays a step without waiting; the web device lets the browser run
 #   before it asks for the step), the files, the simulated memory, the trace, the misuse checks,
-#   the options and the making of the devices. A function that may wait must not be
-#   here: the page would go on with a half-saved stack.
+#   the options and the making of the devices. A function that may wait must not be here: the
+#   page would go on with a half-saved stack.
 # - the environment never waits but where _web_waits says: the program's calls come in through
 #   the Environment (its handler, its dispatch to the service), and only Environment::nextInput
 #   waits for input, called by the event queue's EVTGETEVENT and the notice's WINDISPLAYNOTICE.
