@@ -25,7 +25,7 @@ mergeInto(LibraryManager.library, {
   // after a wait the program's stack is given back from that one, and the wait ends once it has
   // returned. An export called while the program runs (every call that may throw goes out to
   // JavaScript and comes back in through one) is never that one, so it goes straight in,
-  // without the wrapper's bookkeeping: the program's calls that may throw cost half as much.
+  // without the wrapper's bookkeeping, and the program's calls that may throw cost less.
   $latchetInnerExports__deps: ['$Asyncify'],
   $latchetInnerExports__postset: 'latchetInnerExports();',
   $latchetInnerExports: function () {

@@ -5,8 +5,8 @@
 # Left to itself, Asyncify instruments every function that makes a call it cannot follow: through
 # a pointer or a virtual function, or any call that may throw, which goes out to JavaScript and
 # back (the exceptions of this build are JavaScript's). That is nearly every function, and the
-# page half as big again and slower by a third or more (docs/web.md). So two lists, written to
-# the build directory for the link:
+# page half as big again (docs/web.md). So two lists, written to the build directory for the
+# link:
 #
 # - _web_never_waits: code that never waits, whatever it calls, left as it is. Each name (or
 #   pattern, with *) is of code that reaches no device: the runtimes' strings, containers,
