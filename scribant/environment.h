@@ -204,6 +204,8 @@ class Environment {
   // here), with a pen position in the program's coordinates: the device's point on the picture,
   // held to the picture, turned back to the panel by the display orientation and from there by
   // the overlay orientation. The call, if given, notes in the trace where that moved the point.
+  // The web page waits here without blocking the browser: whatever calls this outside the
+  // Environment is named in device/web/waits.cmake, which says what the page may wait in.
   std::optional<device::Input> nextInput(ServiceCall* call = nullptr);
   // While the device is asked for input, a note for the trace of the call that waits for it, if
   // that call is traced (a script's pen line by symbol says where it found the object).

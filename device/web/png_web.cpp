@@ -1,26 +1,20 @@
-// PNG pictures in the web build, which has no libpng: the display is written as the native
-// build writes it (1-bit grayscale, black ink on white, no varying chunk) with its image data
-// stored rather than compressed, which every PNG reader reads. Pictures are not read here: a
-// script's check lines, which compare the display with a golden picture, are for the native
-// build, and say so.
+// PNG pictures in the web build, which has no libpng: the pictures are written as the native
+// build writes them (png_common.cpp: the display 1-bit grayscale, black ink on white, no
+// varying chunk) with their image data stored rather than compressed, which every PNG reader
+// reads. Pictures are not read here: a script's check lines, which compare the display with a
+// golden picture, are for the native build, and say so (an update of the golden pictures
+// writes each, as none can be read to compare with).
 #include <algorithm>
-#include <fstream>
 
 #include <zlib.h>
 
 #include "device/png.h"
-#include "device/replace_file.h"
+#include "device/png_encoding.h"
 
 namespace device {
 
-PngError::PngError(std::string path, std::string reason)
-    : std::runtime_error(path + ": " + reason),
-      path_(std::move(path)),
-      reason_(std::move(reason)) {}
-
 namespace {
 
-constexpr const char* kImageName = "<image>";
 constexpr const char* kNotRead =
     "PNG pictures are not read in the web build (check lines are for the native simulator)";
 
@@ -67,68 +61,29 @@ std::vector<std::uint8_t> stored(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-// A PNG of rows already filtered (each begun with its filter byte 0).
-std::vector<std::uint8_t> encode(int width, int height, std::uint8_t bitDepth,
-                                 std::uint8_t colorType, std::span<const std::uint8_t> rows) {
+}  // namespace
+
+std::vector<std::uint8_t> encodePixels(const std::string&, int width, int height, int colorType,
+                                       int bitDepth, std::vector<std::uint8_t>& pixels,
+                                       std::size_t rowBytes) {
+  // Each row begun with its filter type, 0: none.
+  std::vector<std::uint8_t> rows;
+  rows.reserve((rowBytes + 1) * static_cast<std::size_t>(height));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    rows.push_back(0);
+    const auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y * rowBytes);
+    rows.insert(rows.end(), row, row + static_cast<std::ptrdiff_t>(rowBytes));
+  }
   std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
   putBig(header, static_cast<std::uint32_t>(width));
   putBig(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {bitDepth, colorType, 0, 0, 0});
+  header.insert(header.end(), {static_cast<std::uint8_t>(bitDepth),
+                               static_cast<std::uint8_t>(colorType), 0, 0, 0});
   chunk(out, "IHDR", header);
   chunk(out, "IDAT", stored(rows));
   chunk(out, "IEND", {});
   return out;
-}
-
-void checkImage(const DisplayImage& image, const std::string& name) {
-  if (const std::string problem = image.problem(); !problem.empty()) {
-    throw PngError(name, problem);
-  }
-  if (image.width > kMaxPngSide || image.height > kMaxPngSide) {
-    throw PngError(name, "the image is " + std::to_string(image.width) + "x" +
-                             std::to_string(image.height) + " pixels; at most " +
-                             std::to_string(kMaxPngSide) + " a side can be written");
-  }
-}
-
-}  // namespace
-
-std::vector<std::uint8_t> encodePng(const DisplayImage& image) {
-  checkImage(image, kImageName);
-  const auto rowBytes = static_cast<std::size_t>((image.width + 7) / 8);
-  const auto lastMask = static_cast<std::uint8_t>(0xFF00U >> ((image.width - 1) % 8 + 1));
-  std::vector<std::uint8_t> rows;
-  rows.reserve((rowBytes + 1) * static_cast<std::size_t>(image.height));
-  for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
-    const std::uint8_t* in = image.bits.data() + y * static_cast<std::size_t>(image.stride);
-    rows.push_back(0);
-    for (std::size_t i = 0; i < rowBytes; ++i) {
-      rows.push_back(static_cast<std::uint8_t>(~in[i]));  // in the PNG, 0 is black
-    }
-    rows.back() = static_cast<std::uint8_t>(rows.back() | ~lastMask);
-  }
-  return encode(image.width, image.height, 1, 0, rows);
-}
-
-void writePng(const std::string& path, const DisplayImage& image) {
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes = encodePng(image);
-  } catch (const PngError& e) {
-    throw PngError(path, e.reason());
-  }
-  try {
-    replaceFile(path, bytes);
-  } catch (const FileError& e) {
-    throw PngError(path, e.reason());
-  }
-}
-
-// No picture is read here to compare with, so an update writes every golden picture.
-GoldenUpdate updateGolden(const std::string& path, const DisplayImage& image) {
-  writePng(path, image);
-  return GoldenUpdate{true, "the web build reads no picture to compare with"};
 }
 
 DisplayImage decodePng(std::span<const std::uint8_t>, const std::string& name) {
@@ -137,15 +92,6 @@ DisplayImage decodePng(std::span<const std::uint8_t>, const std::string& name) {
 
 DisplayImage readPng(const std::string& path) {
   throw PngError(path, kNotRead);
-}
-
-// Only a check line compares pictures, and it has none to compare with here.
-ImageDiff compare(const DisplayImage&, const DisplayImage&) {
-  throw PngError("compare", kNotRead);
-}
-
-void writeDiffPng(const std::string& path, const DisplayImage&, const DisplayImage&) {
-  throw PngError(path, "pictures of a difference are not written in the web build");
 }
 
 }  // namespace device

@@ -6,10 +6,16 @@
 
 namespace device::web {
 
-WebDevice::WebDevice(DisplaySource display, std::unique_ptr<ScriptPlayer> player)
-    : display_(std::move(display)), player_(std::move(player)) {
+WebDevice::WebDevice(DisplaySource display, std::unique_ptr<ScriptPlayer> player,
+                     BoundsSource bounds, bool boundsFromStart)
+    : display_(std::move(display)),
+      player_(std::move(player)),
+      bounds_(std::move(bounds), boundsFromStart) {
   picture_ = display_ ? display_() : DisplayImage::blank(kDisplayWidth, kDisplayHeight);
   show(0, picture_.height);
+  if (bounds_.on()) {
+    showBounds();
+  }
 }
 
 void WebDevice::show(int first, int end) const {
@@ -17,27 +23,60 @@ void WebDevice::show(int first, int end) const {
                     end);
 }
 
-void WebDevice::displayChanged(DisplayChanges& changes) {
-  if (player_) {
-    // The rows not asked for now are found with those of the next frame.
-    if (clock_.now() - lastFrame_ < kFrameMs) {
-      return;
-    }
-    lastFrame_ = clock_.now();
-    frameDue_ = true;
-  }
-  const DisplayChange& change = changes.rows();
-  if (!display_ || change.kind == DisplayChange::Kind::None) {
+void WebDevice::showBounds() {
+  if (!bounds_.on()) {
+    latchet_page_bounds(nullptr, 0, 0);
     return;
   }
-  picture_ = display_();
-  int first = 0;
-  int end = picture_.height;
-  if (change.kind == DisplayChange::Kind::Rows) {
-    first = std::clamp(change.first, 0, picture_.height);
-    end = std::clamp(change.end, first, picture_.height);
+  layer_.assign(static_cast<std::size_t>(picture_.width) * static_cast<std::size_t>(picture_.height),
+                0);
+  drawBounds(ArgbCanvas{layer_, picture_.width, picture_.height, picture_.width, 1},
+             bounds_.bounds(), kPagePaper);
+  latchet_page_bounds(layer_.data(), picture_.width, picture_.height);
+}
+
+void WebDevice::toggleBounds() {
+  if (bounds_.toggle()) {
+    showBounds();
   }
-  show(first, end);
+}
+
+void WebDevice::displayChanged(DisplayChanges& changes) {
+  if (player_) {
+    // The rows not asked for now are found with those of the next frame. (The clock is read
+    // once: in the page each reading goes out to JavaScript.)
+    const std::uint32_t now = clock_.now();
+    if (now - lastFrame_ < kFrameMs) {
+      return;
+    }
+    lastFrame_ = now;
+    frameDue_ = true;
+  }
+  if (!display_) {
+    return;
+  }
+  const DisplayChange& change = changes.rows();
+  const bool moved = bounds_.moved();
+  if (change.kind != DisplayChange::Kind::None) {
+    DisplayImage now = display_();
+    const bool turned = now.width != picture_.width || now.height != picture_.height;
+    picture_ = std::move(now);
+    int first = 0;
+    int end = picture_.height;
+    if (change.kind == DisplayChange::Kind::Rows) {
+      first = std::clamp(change.first, 0, picture_.height);
+      end = std::clamp(change.end, first, picture_.height);
+    }
+    show(first, end);
+    // The page draws the bounds it has over the rows shown; a turned picture needs them anew.
+    if (turned && bounds_.on()) {
+      showBounds();
+      return;
+    }
+  }
+  if (moved) {
+    showBounds();
+  }
 }
 
 void WebDevice::take(const PageEvent& e) {
@@ -67,6 +106,9 @@ void WebDevice::take(const PageEvent& e) {
     case PageEvent::Kind::Tap:
       input_.tap(picture_);
       break;
+    case PageEvent::Kind::Bounds:
+      toggleBounds();
+      break;
   }
 }
 
@@ -74,7 +116,11 @@ std::optional<Input> WebDevice::next() {
   if (player_) {
     if (frameDue_) {
       frameDue_ = false;
-      latchet_page_yield();  // the page shows the frame, and stays alive
+      // The page shows the frame, and stays alive; of its own events only F2 counts meanwhile.
+      const std::optional<PageEvent> e = decodePageEvent(latchet_page_yield());
+      if (e && e->kind == PageEvent::Kind::Bounds) {
+        toggleBounds();
+      }
     }
     return player_->next();
   }
@@ -94,6 +140,10 @@ bool WebDevice::ended() const {
 }
 
 void WebDevice::finish() {
+  if (bounds_.on()) {
+    bounds_.toggle();
+    showBounds();
+  }
   if (display_) {
     picture_ = display_();
     show(0, picture_.height);

@@ -22,7 +22,8 @@ std::unique_ptr<Device> makeWeb(DeviceContext& context, std::unique_ptr<Device>)
       player->locateWith(context.locator);
     }
   }
-  return std::make_unique<web::WebDevice>(context.display, std::move(player));
+  return std::make_unique<web::WebDevice>(context.display, std::move(player), context.bounds,
+                                          context.options.has("--bounds"));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ std::optional<PageEvent> decodePageEvent(std::int32_t word) {
   PageEvent e;
   e.a = static_cast<int>((bits >> 4U) & 0xFFFU);
   e.b = static_cast<int>((bits >> 16U) & 0xFFFU);
-  if (kind < 1 || kind > 8) {
+  if (kind < 1 || kind > static_cast<std::uint32_t>(PageEvent::Kind::Bounds)) {
     return std::nullopt;
   }
   e.kind = static_cast<PageEvent::Kind>(kind);

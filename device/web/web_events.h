@@ -24,6 +24,7 @@ struct PageEvent {
     Lift = 6,         // the page lost the pointer: the pen comes up where it was
     MovePointer = 7,  // the keyboard pen moves: a is the direction, b the fine step
     Tap = 8,          // the keyboard pen taps where it is
+    Bounds = 9,       // F2: the bounds of the form's objects are shown or hidden
   };
   Kind kind = Kind::End;
   int a = 0;

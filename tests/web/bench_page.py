@@ -49,7 +49,8 @@ def native_seconds(latchet, script):
 
 
 def main():
-    web_dir, latchet = sys.argv[1], sys.argv[2]
+    # The native runs are made in a directory of their own: the program is named from here.
+    web_dir, latchet = sys.argv[1], os.path.abspath(sys.argv[2])
     folder = os.path.join(web_dir, "latchet")
     site = tempfile.mkdtemp(prefix="latchet-bench-site-")
     shutil.copytree(folder, site, dirs_exist_ok=True)

@@ -32,6 +32,7 @@ TEST(PageEvents, EachKindComesWithItsFields) {
       {pack(6, 0, 0), Kind::Lift, 0, 0},
       {pack(7, 3, 1), Kind::MovePointer, 3, 1},
       {pack(8, 0, 0), Kind::Tap, 0, 0},
+      {pack(9, 0, 0), Kind::Bounds, 0, 0},
   };
   for (const auto& c : cases) {
     const auto e = decodePageEvent(c.word);
@@ -43,7 +44,7 @@ TEST(PageEvents, EachKindComesWithItsFields) {
 }
 
 TEST(PageEvents, WordsThatAreNoEventAreRefused) {
-  for (const std::int32_t word : {pack(0, 1, 1), pack(9, 0, 0), pack(15, 0, 0),
+  for (const std::int32_t word : {pack(0, 1, 1), pack(10, 0, 0), pack(15, 0, 0),
                                   pack(4, static_cast<int>(Key::Delete) + 1, 0),
                                   pack(7, 4, 0)}) {
     EXPECT_FALSE(decodePageEvent(word)) << word;

@@ -1,6 +1,7 @@
 """Pictures of the display for the page's tests: PNG files the native simulator writes (1-bit
 grayscale, black ink), and the page's canvas, both as rows of ink (True) and paper (False)."""
 
+import base64
 import struct
 import zlib
 
@@ -68,6 +69,31 @@ for (let i = 0; i < pixels.length; i += 4) {
 }
 return [canvas.width, canvas.height, ink];
 """
+
+
+# The canvas's pixels as they are, red, green and blue, in base 64 (a string crosses from the
+# browser far faster than a list of numbers).
+CANVAS_RGB = """
+const canvas = document.getElementById('display');
+const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+const rgb = new Uint8Array(pixels.length / 4 * 3);
+for (let i = 0, o = 0; i < pixels.length; i += 4, o += 3) {
+  rgb[o] = pixels[i]; rgb[o + 1] = pixels[i + 1]; rgb[o + 2] = pixels[i + 2];
+}
+let text = '';
+for (let at = 0; at < rgb.length; at += 8192) {
+  text += String.fromCharCode.apply(null, rgb.subarray(at, at + 8192));
+}
+return [canvas.width, canvas.height, btoa(text)];
+"""
+
+
+def canvas_rgb(driver):
+    """The canvas's pixels: rows of (red, green, blue)."""
+    width, height, text = driver.execute_script(CANVAS_RGB)
+    data = base64.b64decode(text)
+    return [[tuple(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(height)]
 
 
 def canvas_ink(driver):

@@ -22,7 +22,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 from browser import Browser, Server
-from pictures import canvas_ink, differences, read_png
+from pictures import canvas_ink, canvas_rgb, differences, read_png
 
 WEB_DIR = os.environ.get("LATCHET_WEB_DIR", "")
 NATIVE = {"latchet": os.environ.get("LATCHET_NATIVE_LATCHET", ""),
@@ -120,6 +120,7 @@ class PageTest(unittest.TestCase):
 
 LOCK_BUTTON = (320, 200)
 EXIT_BUTTON = (320, 340)
+CONTROL_RED = (0xD0, 0x1C, 0x1C)  # the colour of a control's bounds (device/bounds.cpp)
 
 
 def demo():
@@ -133,7 +134,9 @@ class LockApplication(PageTest):
 
     @classmethod
     def setUpClass(cls):
-        cls.scripts = {"lock.script": demo(), "bad.script": "tap 320\n"}
+        # long.script plays for some seconds (the lock button tapped over and over).
+        cls.scripts = {"lock.script": demo(), "bad.script": "tap 320\n",
+                       "long.script": "tap 320 200\n" * 300000}
         super().setUpClass()
 
     def download(self, button, name):
@@ -198,6 +201,43 @@ class LockApplication(PageTest):
         self.driver.find_element(By.ID, "restart").click()
         self.until("latchetPage.waiting", "the program runs afresh")
         self.assertShows(native_picture("latchet", "snap start.png\n"), "the start after a restart")
+
+    def test_f2_draws_the_bounds_over_the_canvas_alone_and_a_second_f2_takes_them_away(self):
+        self.open()
+        start = canvas_rgb(self.driver)
+        ActionChains(self.driver).send_keys(Keys.F2).perform()
+        self.until("latchetPage.boundsShown", "F2 shows the bounds")
+        shown = canvas_rgb(self.driver)
+        # The lock button's outline crosses the row through its middle left and right of it,
+        # where the display had none of the control's colour.
+        row = LOCK_BUTTON[1]
+        red = [x for x in range(len(shown[row])) if shown[row][x] == CONTROL_RED]
+        self.assertTrue(any(x < LOCK_BUTTON[0] for x in red), red)
+        self.assertTrue(any(x > LOCK_BUTTON[0] for x in red), red)
+        self.assertTrue(all(start[row][x] != CONTROL_RED for x in red))
+        # The picture is of the display alone.
+        self.assertEqual(differences(read_png(self.download("picture", "latchet-1.png")),
+                                     native_picture("latchet", "snap start.png\n")), 0)
+        ActionChains(self.driver).send_keys(Keys.F2).perform()
+        self.until("!latchetPage.boundsShown", "a second F2 hides the bounds")
+        self.assertEqual(canvas_rgb(self.driver), start, "the canvas after a second F2")
+        # The toolbar's button does what F2 does; ?bounds=1 shows them from the start.
+        self.driver.find_element(By.ID, "bounds").click()
+        self.until("latchetPage.boundsShown", "the toolbar's Bounds shows the bounds")
+        self.assertEqual(canvas_rgb(self.driver), shown, "the canvas after the toolbar's Bounds")
+        self.open("?bounds=1")
+        self.assertTrue(self.page("latchetPage.boundsShown"))
+        self.assertEqual(canvas_rgb(self.driver), shown, "the canvas with ?bounds=1")
+
+    def test_f2_while_a_script_plays_shows_the_bounds_until_the_program_ends(self):
+        self.driver.get(self.server.url + "index.html?script=long.script")
+        self.until("latchetPage.startedAt", "the script starts")
+        ActionChains(self.driver).send_keys(Keys.F2).perform()
+        self.until("latchetPage.boundsShown || latchetPage.ended", "F2 is taken while it plays")
+        self.assertFalse(self.page("latchetPage.ended"), "the script ended before F2 was taken")
+        self.until("latchetPage.ended", "the script ends", seconds=120)
+        self.assertEqual(self.page("latchetPage.exitStatus"), 0)
+        self.assertFalse(self.page("latchetPage.boundsShown"), "the bounds outlive the program")
 
     def test_a_bad_script_and_its_status_are_shown_in_the_page(self):
         self.open("?script=bad.script")

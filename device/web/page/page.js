@@ -6,7 +6,8 @@
 //
 // The query of the page's address: ?script=URL plays a script (relative to the page, from its
 // own site) instead of the page's input; ?look=classic draws black on white; ?strict=1 makes
-// the program's first misuse a machine fault; ?trace=1 writes the trace to the console.
+// the program's first misuse a machine fault; ?trace=1 writes the trace to the console;
+// ?bounds=1 shows the bounds of the form's objects from the start (F2 shows and hides them).
 'use strict';
 
 (function () {
@@ -18,7 +19,9 @@
   const messageList = document.getElementById('messages');
 
   // The events the web device takes (device/web/web_events.h).
-  const Event = { PenDown: 1, PenMove: 2, PenUp: 3, Key: 4, End: 5, Lift: 6, MovePointer: 7, Tap: 8 };
+  const Event = {
+    PenDown: 1, PenMove: 2, PenUp: 3, Key: 4, End: 5, Lift: 6, MovePointer: 7, Tap: 8, Bounds: 9,
+  };
   const pack = (kind, a, b) => kind | ((a & 0xFFF) << 4) | ((b & 0xFFF) << 16);
   const Keys = {
     Enter: 1, Escape: 2, Tab: 3, Backspace: 4, ArrowLeft: 5, ArrowRight: 6, ArrowUp: 7,
@@ -35,6 +38,11 @@
 
   // The picture as last shown: 1 bpp, as the display memory holds it.
   const picture = { width: 0, height: 0, stride: 0, bits: new Uint8Array(0) };
+  // The bounds of the form's objects, while they are shown: the web device draws them on a layer
+  // of the picture's size (ARGB, 0 where the picture shows through, kPagePaper for the page's
+  // paper; device/web/page_bridge.h), which is drawn over the picture on the canvas only.
+  let bounds = null;
+  const kPagePaper = 1;
   let image = null;  // the canvas's pixels, one a display pixel
   let run = null;    // the run under way
   let runs = 0;
@@ -48,6 +56,7 @@
     waiting: false,    // the program waits for input, and none is queued
     trace: [],         // with ?trace=1, the trace's lines
     storing: false,    // drive C: is being written to the browser's storage
+    boundsShown: false,  // the bounds of the form's objects are drawn over the display
     startedAt: null,   // performance.now() when main was called, and when the program ended
     endedAt: null,
     ended: false,
@@ -91,6 +100,9 @@
   // as the platforms browsers run on store them).
   const packedColour = ([red, green, blue]) => (0xFF000000 | (blue << 16) | (green << 8) | red) >>> 0;
 
+  // The same colour from the ARGB of the bounds' layer.
+  const fromArgb = (argb) => packedColour([(argb >>> 16) & 0xFF, (argb >>> 8) & 0xFF, argb & 0xFF]);
+
   function paint(first, end) {
     const ink = packedColour(looks[look].ink);
     const paper = packedColour(looks[look].paper);
@@ -101,6 +113,16 @@
       let at = y * picture.width;
       for (let x = 0; x < picture.width; ++x, ++at) {
         pixels[at] = (bits[row + (x >> 3)] & (0x80 >> (x & 7))) !== 0 ? ink : paper;
+      }
+    }
+    // The bounds over it (a layer of another size is of a picture before it turned).
+    if (bounds !== null && bounds.width === picture.width && bounds.height === picture.height) {
+      const layer = bounds.pixels;
+      for (let at = first * picture.width; at < end * picture.width; ++at) {
+        const over = layer[at];
+        if (over !== 0) {
+          pixels[at] = over === kPagePaper ? paper : fromArgb(over);
+        }
       }
     }
     context.putImageData(image, 0, 0, 0, first, picture.width, end - first);
@@ -121,6 +143,29 @@
     picture.stride = stride;
     picture.bits = bits.slice();
     paint(first, end);
+  }
+
+  // The web device shows the bounds (a layer of the picture's size) or hides them (null).
+  function showBounds(layer, width, height) {
+    bounds = layer === null ? null : { width, height, pixels: layer.slice() };
+    state.boundsShown = bounds !== null;
+    document.getElementById('bounds').setAttribute('aria-pressed', String(state.boundsShown));
+    if (image) {
+      paint(0, picture.height);
+    }
+  }
+
+  // F2 and the toolbar's Bounds: the device shows or hides them. While a script plays (and is
+  // the program's input) the device takes F2 when it next lets the browser run.
+  function toggleBounds() {
+    if (run === null || run.over) {
+      return;
+    }
+    if (run.script) {
+      run.toggles += 1;
+    } else {
+      send(pack(Event.Bounds, 0, 0));
+    }
   }
 
   function setLook(name) {
@@ -179,6 +224,12 @@
   window.addEventListener('blur', () => send(pack(Event.Lift, 0, 0)));
 
   document.addEventListener('keydown', (e) => {
+    // F2 is the page's own, wherever the focus is (a toolbar's button, after a click on it).
+    if (e.key === 'F2' && !e.ctrlKey && !e.shiftKey && !e.altKey && !e.metaKey) {
+      e.preventDefault();
+      toggleBounds();
+      return;
+    }
     if (e.target instanceof HTMLInputElement || e.target instanceof HTMLSelectElement ||
         e.target instanceof HTMLButtonElement || e.metaKey || e.altKey) {
       return;
@@ -343,17 +394,19 @@
       await Promise.race([previous.done, new Promise((resolve) => setTimeout(resolve, 2000))]);
       previous.over = true;
     }
-    const r = { number: ++runs, queue: [], wakeUp: null, over: false, storing: false };
+    const r = { number: ++runs, queue: [], wakeUp: null, over: false, storing: false, toggles: 0 };
     r.done = new Promise((resolve) => { r.exited = resolve; });
     run = r;
     Object.assign(state, { firstFrame: null, waits: 0, waiting: false, ended: false,
                            exitStatus: null, messages: [], trace: [], startedAt: null,
                            endedAt: null });
     messageList.textContent = '';
+    showBounds(null, 0, 0);
     say(script ? 'Playing ' + script.name + '.' : 'Starting.');
 
     const page = {
       show: (...args) => { if (run === r) show(...args); },
+      bounds: (...args) => { if (run === r) showBounds(...args); },
       wait: (wakeUp) => {
         if (run === r) {
           state.waits += 1;
@@ -373,7 +426,13 @@
       // While a script plays the browser is let run about once a frame, so that the page
       // shows the script as it plays and stays alive.
       yield: (wakeUp) => {
-        yielded.push(() => { if (!r.over) wakeUp(); });
+        yielded.push(() => {
+          if (!r.over) {
+            const toggle = r.toggles > 0;
+            r.toggles -= toggle ? 1 : 0;
+            wakeUp(toggle ? pack(Event.Bounds, 0, 0) : 0);
+          }
+        });
         yieldChannel.port2.postMessage(null);
       },
     };
@@ -434,6 +493,7 @@
         args.push('--record', '/session.script');
       }
       if (query.get('strict') === '1') args.push('--strict');
+      if (query.get('bounds') === '1') args.push('--bounds');
       if (query.get('trace') === '1') {
         FS.createDevice('/dev', 'trace', null, traceByte);
         args.push('--trace', '/dev/trace');
@@ -517,6 +577,7 @@
   document.getElementById('restart').addEventListener('click', () => start(null));
   document.getElementById('picture').addEventListener('click', savePicture);
   document.getElementById('record').addEventListener('click', saveSession);
+  document.getElementById('bounds').addEventListener('click', toggleBounds);
   document.getElementById('look').addEventListener('change', (e) => setLook(e.target.value));
   document.getElementById('play').addEventListener('change', async (e) => {
     const file = e.target.files[0];
