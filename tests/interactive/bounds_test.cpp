@@ -24,12 +24,7 @@ std::uint32_t rgbOf(device::BoundsObject::Kind kind) {
 TEST(Bounds, TheWindowDrawsThemOverTheDisplayAndF2HidesAndShowsThem) {
   const test_support::TempDir dir;
   const XServer x(dir.path());
-  Child::Spec spec;
-  spec.argv = {LATCHET, "--bounds", "--scale", "1", "--look", "classic"};
-  spec.env = x.env();
-  spec.cwd = dir.path();
-  spec.err = dir / "stderr.txt";
-  Child latchet(spec);
+  Child latchet(x.program({LATCHET, "--bounds", "--scale", "1", "--look", "classic"}, dir.path()));
   const std::string window = x.waitForWindow("latchet");
   ASSERT_FALSE(window.empty()) << "no window; latchet said: " << latchet.err();
   x.xdotool({"mousemove", "--window", window, "10", "10"});
@@ -39,9 +34,7 @@ TEST(Bounds, TheWindowDrawsThemOverTheDisplayAndF2HidesAndShowsThem) {
   expectSamePicture(nthPicture(latchet, dir.path(), 1), golden("start.png"));
 
   const device::DisplayImage start = device::readPng(golden("start.png"));
-  const auto plain = [&start](int px, int py) {
-    return start.ink(px, py) ? 0x000000U : 0xFFFFFFU;
-  };
+  const auto plain = [&start](int px, int py) { return start.ink(px, py) ? 0x000000U : 0xFFFFFFU; };
   // The lock button (220,160 200x80) in the controls' colour, its edges; the padlock's canvas
   // (296,92 48x48) in the canvases' dashes; inside them, the display as it is.
   Screenshot shot = shoot(x, window, dir / "bounds.png");
@@ -89,9 +82,10 @@ TEST(Bounds, TheWindowDrawsThemOverTheDisplayAndF2HidesAndShowsThem) {
 
 TEST(Bounds, TheTerminalDrawsThemInColourAndF2HidesAndShowsThem) {
   const test_support::TempDir dir;
-  const Tmux tmux(dir.path(), 160, 61,
-                  "cd '" + dir.path().string() + "' && '" + std::string(LATCHET) +
-                      "' --device terminal --bounds; echo \"latchet ended: $?\"; exec sleep 100000");
+  const Tmux tmux(
+      dir.path(), 160, 61,
+      "cd '" + dir.path().string() + "' && '" + std::string(LATCHET) +
+          "' --device terminal --bounds; echo \"latchet ended: $?\"; exec sleep 100000");
   const auto shows = [&tmux](const std::string& text) {
     return waitFor([&] { return tmux.text().find(text) != std::string::npos; });
   };
@@ -100,8 +94,8 @@ TEST(Bounds, TheTerminalDrawsThemInColourAndF2HidesAndShowsThem) {
   EXPECT_TRUE(shows("Exit_BTN")) << tmux.text();
   // In the controls' colour (tmux's capture with its escape sequences).
   const std::string coloured = tmux.run({"capture-pane", "-p", "-e"}).out;
-  const std::string red = std::to_string(device::boundsStyle(device::BoundsObject::Kind::Control)
-                                             .terminalColour);
+  const std::string red =
+      std::to_string(device::boundsStyle(device::BoundsObject::Kind::Control).terminalColour);
   EXPECT_NE(coloured.find("\x1b[" + red + "m"), std::string::npos) << coloured;
   tmux.keys({"F2"});
   EXPECT_TRUE(waitFor([&] { return tmux.text().find("Latchet_BTN") == std::string::npos; }))

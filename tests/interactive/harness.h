@@ -241,6 +241,16 @@ class XServer {
   // What the server said on its standard error.
   std::string log() const { return slurp(scratch_ / "xvfb.log"); }
   std::vector<std::string> env() const { return environment({"DISPLAY=" + display_}); }
+  // A program to start on this display: argv, run in dir, its standard error kept in
+  // dir/stderr.txt (Child::err reads it).
+  Child::Spec program(std::vector<std::string> argv, const fs::path& dir) const {
+    Child::Spec spec;
+    spec.argv = std::move(argv);
+    spec.env = env();
+    spec.cwd = dir;
+    spec.err = dir / "stderr.txt";
+    return spec;
+  }
 
   // xdotool with the arguments on this display.
   Ran xdotool(std::vector<std::string> args) const {

@@ -13,13 +13,10 @@ using namespace interactive;
 TEST(Recording, ASessionInTheWindowReplaysHeadlessToTheSamePicture) {
   const test_support::TempDir dir;
   const XServer x(dir.path());
-  Child::Spec spec;
-  spec.argv = {LATCHET,    "--device",       "window", "--scale",   "2",
-               "--record", "session.script", "--snap", "window.png"};
-  spec.env = x.env();
-  spec.cwd = dir.path();
+  Child::Spec spec = x.program({LATCHET, "--device", "window", "--scale", "2", "--record",
+                                "session.script", "--snap", "window.png"},
+                               dir.path());
   spec.out = dir / "stdout.txt";
-  spec.err = dir / "stderr.txt";
   Child latchet(spec);
   const std::string window = x.waitForWindow("latchet");
   ASSERT_FALSE(window.empty()) << "no window; latchet said: " << latchet.err() << "the X server on "

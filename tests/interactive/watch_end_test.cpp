@@ -36,8 +36,8 @@ struct Scene {
     fs::create_directories(source.parent_path());
     fs::create_directories(temp);
     fs::copy_file(fs::path(LATCHET_SOURCE_DIR) / "resources" / "latchet.rsrc", source);
-    fs::copy(fs::path(LATCHET_SOURCE_DIR) / "resources" / "images",
-             source.parent_path() / "images", fs::copy_options::recursive);
+    fs::copy(fs::path(LATCHET_SOURCE_DIR) / "resources" / "images", source.parent_path() / "images",
+             fs::copy_options::recursive);
   }
   std::string tmpdir() const { return "TMPDIR=" + temp.string(); }
 };
@@ -53,12 +53,9 @@ TEST(WatchEnd, TheWindowEndedByASignalRemovesTheSessionsDirectory) {
     SCOPED_TRACE(named(signal));
     const Scene scene;
     const XServer x(scene.dir.path());
-    Child::Spec spec;
-    spec.argv = {WATCHED_LATCHET, scene.source.string(), "--watch", "--scale", "1"};
-    spec.env = x.env();
+    Child::Spec spec = x.program(
+        {WATCHED_LATCHET, scene.source.string(), "--watch", "--scale", "1"}, scene.dir.path());
     spec.env.push_back(scene.tmpdir());
-    spec.cwd = scene.dir.path();
-    spec.err = scene.dir / "stderr.txt";
     Child latchet(spec);
     ASSERT_FALSE(x.waitForWindow("latchet").empty()) << latchet.err();
     ASSERT_EQ(sessionDirectories(scene.temp).size(), 1U);
@@ -86,8 +83,7 @@ TEST(WatchEnd, TheTerminalEndedByASignalRemovesTheSessionsDirectory) {
     const std::string id = trimmed(slurp(pid));
     ASSERT_FALSE(id.empty());
     ::kill(std::stoi(id), signal);
-    EXPECT_TRUE(
-        waitFor([&] { return tmux.text().find("latchet ended: 0") != std::string::npos; }))
+    EXPECT_TRUE(waitFor([&] { return tmux.text().find("latchet ended: 0") != std::string::npos; }))
         << tmux.text();
     EXPECT_TRUE(sessionDirectories(scene.temp).empty());
   }

@@ -59,12 +59,8 @@ TEST(Watch, TheWindowNamesTheSourcesErrorThenShowsTheSessionGivenAgainOnTheMoved
   const std::string original = slurp(source);
 
   const XServer x(dir.path());
-  Child::Spec spec;
-  spec.argv = {WATCHED_LATCHET, source.string(), "--watch", "--scale", "1"};
-  spec.env = x.env();
-  spec.cwd = dir.path();
-  spec.err = dir / "stderr.txt";
-  Child latchet(spec);
+  Child latchet(
+      x.program({WATCHED_LATCHET, source.string(), "--watch", "--scale", "1"}, dir.path()));
   const std::string window = x.waitForWindow("latchet");
   ASSERT_FALSE(window.empty()) << "no window; latchet said: " << latchet.err();
   const device::DisplayImage locked =

@@ -19,14 +19,10 @@ using namespace interactive;
 TEST(Window, TapTheLockButtonTakePicturesAndCloseTheWindow) {
   const test_support::TempDir dir;
   const XServer x(dir.path());
-  Child::Spec spec;
   // The window by default, at the default scale: on the 1280x1024 screen, 2 (the picture and
   // a title bar fit twice the size, not three times).
-  spec.argv = {LATCHET, "--snap", "end.png"};
-  spec.env = x.env();
-  spec.cwd = dir.path();
+  Child::Spec spec = x.program({LATCHET, "--snap", "end.png"}, dir.path());
   spec.out = dir / "stdout.txt";
-  spec.err = dir / "stderr.txt";
   Child latchet(spec);
 
   const std::string window = x.waitForWindow("latchet");
@@ -69,12 +65,8 @@ TEST(Window, ShowsTheDisplayAtItsScaleInTheColoursOfItsLook) {
     SCOPED_TRACE(c.look);
     const test_support::TempDir dir;
     const XServer x(dir.path());
-    Child::Spec spec;
-    spec.argv = {LATCHET, "--look", c.look, "--scale", std::to_string(c.scale)};
-    spec.env = x.env();
-    spec.cwd = dir.path();
-    spec.err = dir / "stderr.txt";
-    Child latchet(spec);
+    Child latchet(
+        x.program({LATCHET, "--look", c.look, "--scale", std::to_string(c.scale)}, dir.path()));
     const std::string window = x.waitForWindow("latchet");
     ASSERT_FALSE(window.empty()) << "no window; latchet said: " << latchet.err();
     // The form is on the screen once the program waits for input; F12's answer says it does.
