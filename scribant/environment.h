@@ -97,6 +97,7 @@ class Environment {
   device::Device* device() const { return device_; }
 
   machine::Machine& machine() { return machine_; }
+  const machine::Machine& machine() const { return machine_; }
   std::uint8_t vector() const { return vector_; }
   machine::FarAddr entryPoint() const;
   Trace& trace() { return trace_; }

@@ -36,6 +36,19 @@ LoadedForm* formOfList(Environment& env, FarPtr<LISTTYPE> list, WORD* index) {
   return found;
 }
 
+WORD listIndexOf(const LoadedForm& form, WORD id) {
+  for (WORD i = 1; i != 0 && i <= form.record->numLists; ++i) {
+    if (listRecord(form, i)->listId == id) {
+      return i;
+    }
+  }
+  return 0;
+}
+
+TEXTPTRTYPE listItem(const LISTTYPE& list, WORD item) {
+  return list.pTextPtrs.isNull() ? TEXTPTRTYPE{} : (list.pTextPtrs + (item - 1)).get();
+}
+
 std::string listName(const LoadedForm& form, WORD index) {
   if (index >= 1 && index <= form.listSymbols.size() && !form.listSymbols[index - 1].empty()) {
     return "list " + form.listSymbols[index - 1];

@@ -28,10 +28,7 @@ WORD shownChoice(const Environment& env, const LoadedForm& f, WORD index, const 
 // At most the bytes of an item that fit in width.
 std::string itemText(const machine::Machine& m, const LISTTYPE& list, WORD item, WORD font,
                      int width) {
-  if (list.pTextPtrs.isNull()) {
-    return {};
-  }
-  const TEXTPTRTYPE p = (list.pTextPtrs + (item - 1)).get();
+  const TEXTPTRTYPE p = listItem(list, item);
   if (p.ptr.isNull()) {
     return {};
   }

@@ -25,6 +25,11 @@ FarPtr<FRMLISTTYPE> listEntry(const LoadedForm& form, WORD index);
 FarPtr<LISTTYPE> listRecord(const LoadedForm& form, WORD index);
 // The loaded form a list record belongs to, and the list's index; null for any other address.
 LoadedForm* formOfList(Environment& env, FarPtr<LISTTYPE> list, WORD* index);
+// The index of the form's first list with that ID, or 0.
+WORD listIndexOf(const LoadedForm& form, WORD id);
+// The text pointer and length of a list's item (from 1) as its record holds them; empty for a
+// list without item pointers.
+TEXTPTRTYPE listItem(const LISTTYPE& list, WORD item);
 // How the trace names a list: its symbol, or its ID.
 std::string listName(const LoadedForm& form, WORD index);
 

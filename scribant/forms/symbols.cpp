@@ -244,27 +244,11 @@ Located onPicture(const Environment& env, std::string_view symbol, Located l) {
   return l;
 }
 
-// The form's first list of that ID, or null.
-FarPtr<LISTTYPE> listOf(const LoadedForm& f, WORD id) {
-  for (WORD i = 1; i != 0 && i <= f.record->numLists; ++i) {
-    if (const FarPtr<LISTTYPE> list = listRecord(f, i); list->listId == id) {
-      return list;
-    }
-  }
-  return {};
-}
-
 // The text of a list's item as its record holds it.
-std::string textOf(const LISTTYPE& list, WORD item) {
-  if (list.pTextPtrs.isNull()) {
-    return {};
-  }
-  const TEXTPTRTYPE p = (list.pTextPtrs + (item - 1)).get();
-  std::string text;
-  for (WORD i = 0; i < p.length && !p.ptr.isNull(); ++i) {
-    text += (p.ptr + i).get();
-  }
-  return text;
+std::string textOf(const Environment& env, const LISTTYPE& list, WORD item) {
+  const TEXTPTRTYPE p = listItem(list, item);
+  return p.ptr.isNull() ? std::string()
+                        : env.machine().memory().readText(p.ptr.as<void>(), p.length);
 }
 
 // A list's text, in Latin-1, as a message shows it.
@@ -281,14 +265,14 @@ Located itemRow(const Environment& env, const device::Place& place, Located l) {
     return refused(symbol + " is " + objectText(d) + ", not a list: it has no items");
   }
   // The list is there: its rect was found by its ID.
-  const LISTTYPE list = listOf(*l.active, d.id).get();
+  const LISTTYPE list = listRecord(*l.active, listIndexOf(*l.active, d.id)).get();
   const std::string named = symbol + " (" + objectText(d) + ")";
   const WORD count = list.numItems;
   WORD item = 0;
   if (place.byText) {
     std::vector<std::string> texts;
     for (WORD i = 1; i != 0 && i <= count; ++i) {
-      texts.push_back(textOf(list, i));
+      texts.push_back(textOf(env, list, i));
       if (item == 0 && texts.back() == place.itemText) {
         item = i;
       }
@@ -323,7 +307,7 @@ Located itemRow(const Environment& env, const device::Place& place, Located l) {
                    std::to_string(last));
   }
   l.item = item;
-  l.itemShown = textOf(list, item);
+  l.itemShown = textOf(env, list, item);
   l.centre = Point{row.x + row.width / 2, row.y + row.height / 2};
   return l;
 }

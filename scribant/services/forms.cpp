@@ -146,15 +146,8 @@ void FRMGETFIELDINDEX(Environment& env, ServiceCall& call) {
 }
 
 void FRMGETLISTINDEX(Environment& env, ServiceCall& call) {
-  WORD index = 0;
-  if (const LoadedForm* f = formIn(env, call, call.word(0))) {
-    for (WORD i = 1; i != 0 && i <= f->record->numLists && index == 0; ++i) {
-      if (listRecord(*f, i)->listId == call.word(1)) {
-        index = i;
-      }
-    }
-  }
-  call.returnWord(index);
+  const LoadedForm* f = formIn(env, call, call.word(0));
+  call.returnWord(f != nullptr ? listIndexOf(*f, call.word(1)) : WORD{0});
 }
 
 void FRMGETFIELDPTR(Environment& env, ServiceCall& call) {

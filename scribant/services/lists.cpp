@@ -30,11 +30,6 @@ Found listOf(Environment& env, ServiceCall& call) {
   return found;
 }
 
-// The item's text pointer and length as its record holds them.
-TEXTPTRTYPE itemOf(const LISTTYPE& list, WORD item) {
-  return list.pTextPtrs.isNull() ? TEXTPTRTYPE{} : (list.pTextPtrs + (item - 1)).get();
-}
-
 }  // namespace
 
 void LSTDRAWLIST(Environment& env, ServiceCall& call) {
@@ -94,7 +89,7 @@ void LSTGETCHOICETEXT(Environment& env, ServiceCall& call) {
                " items): a null text";
       });
     } else {
-      text = itemOf(l.list.get(), choice);
+      text = listItem(l.list.get(), choice);
     }
   }
   // The text and its length are written whatever the answer, so that a caller never reads what
@@ -127,7 +122,7 @@ void LSTFINDITEM(Environment& env, ServiceCall& call) {
   const std::string wanted = memory.readText(text.as<void>(), call.word(2));
   const LISTTYPE list = l.list.get();
   for (WORD i = 1; i != 0 && i <= list.numItems; ++i) {
-    const TEXTPTRTYPE item = itemOf(list, i);
+    const TEXTPTRTYPE item = listItem(list, i);
     if (item.length == wanted.size() && !item.ptr.isNull() &&
         memory.readText(item.ptr.as<void>(), item.length) == wanted) {
       call.returnWord(i);
