@@ -154,23 +154,20 @@ int run(const Options& o, machine::Machine::ProgramEntry entry, const std::strin
     setup.entry = entry;
     setup.appName = appName;
     setup.drives = preparation.drives;
-    // With --watch and a source, the program's own file is the session's (watch.h).
-    std::optional<WatchedResources> watched;
-    if (o.watch) {
-      watched.emplace(resourceSource, hostPath, appName);
-    }
-    const std::string& own = watched && watched->sessionFile() ? *watched->sessionFile() : hostPath;
-    setup.path = placeProgram(own, setup.drives);
     setup.faults = preparation.faults;
     setup.strict = o.strict;
     setup.resident = !o.noScribant;
     setup.watchdog = watchdogFor(o);
+    if (o.watch) {
+      return runWatched(o, preparation, std::move(setup), resourceSource, hostPath);
+    }
+    setup.path = placeProgram(hostPath, setup.drives);
     if (o.horde) {
       std::string problem;
       return runHorde(*parseHordePlan(*o.horde, &problem), setup, replayArguments(o), std::cout,
                       o.summary == "json" ? SummaryFormat::Json : SummaryFormat::Text);
     }
-    return runSingle(o, preparation, setup, watched ? &*watched : nullptr);
+    return runSingle(o, preparation, std::move(setup));
   } catch (...) {
     const Stop stop = stopOf(std::current_exception());
     if (!stop.message.empty()) {

@@ -7,9 +7,7 @@
 #include "scribant/profile.h"
 #include "simulator/bounds_view.h"
 #include "simulator/device_chain.h"
-#include "simulator/file_keeper.h"
 #include "simulator/gremlin_view.h"
-#include "simulator/watch.h"
 
 namespace simulator {
 
@@ -98,26 +96,16 @@ void finishFiles(Preparation& p, const machine::Machine& m) {
 
 }  // namespace
 
-int runSingle(const Options& o, Preparation& p, RunSetup setup, WatchedResources* watched) {
+int runSingle(const Options& o, Preparation& p, RunSetup setup, SessionWatch* watch) {
   Messages messages(setup.appName);
   setup.misuse = [&messages](const std::string& line) { messages.say(line); };
   if (p.trace) {
     setup.trace = [&p](const std::string& line) { p.trace->write(line); };
     setup.traceAgain = [&p](const std::string& line) { p.trace->restart(line); };
   }
-  // A watched session keeps the files the program writes, to put them back before it is given
-  // again.
-  FileKeeper files;
-  std::optional<Reloader> reloader;
   device::IdleCheck idle;
-  if (watched != nullptr) {
-    setup.beforeWrite = [&files](const machine::DriveEntry& file) { files.beforeWrite(file); };
-    reloader.emplace(*watched, [&messages](const std::string& line) { messages.say(line); });
-    idle = [&reloader] { return reloader->idle(); };
-    if (!watched->startProblem().empty()) {
-      messages.say(watched->startProblem() +
-                   " (the session starts with the resources the program carries)");
-    }
+  if (watch != nullptr) {
+    idle = watch->begin(setup, [&messages](const std::string& line) { messages.say(line); });
   }
   scribant::Profile profile;
   if (p.profile) {
@@ -135,9 +123,8 @@ int runSingle(const Options& o, Preparation& p, RunSetup setup, WatchedResources
     }
   }
   RunEnd end;
-  if (reloader && chain.device) {
-    reloader->setLive(chain.device.get(), chain.interactive);
-    end = playWatched(run, *reloader, files);
+  if (watch != nullptr && chain.device) {
+    end = watch->play(run, *chain.device, chain.interactive);
   } else {
     end = run.play();
   }

@@ -16,6 +16,7 @@
 #include "device/regular_file.h"
 #include "device/replace_file.h"
 #include "simulator/resource_build.h"
+#include "simulator/single_run.h"
 
 namespace simulator {
 
@@ -361,6 +362,47 @@ RunEnd playWatched(Run& run, Reloader& reloader, FileKeeper& files) {
       }
     });
   }
+}
+
+namespace {
+
+// The session's part of the run: the files the program writes kept, to be put back before the
+// session is given again, and the reloader.
+class WatchedSession final : public SessionWatch {
+ public:
+  explicit WatchedSession(WatchedResources& resources) : resources_(resources) {}
+
+  device::IdleCheck begin(RunSetup& setup, std::function<void(const std::string&)> say) override {
+    setup.beforeWrite = [this](const machine::DriveEntry& file) { files_.beforeWrite(file); };
+    reloader_.emplace(resources_, say);
+    if (!resources_.startProblem().empty()) {
+      say(resources_.startProblem() +
+          " (the session starts with the resources the program carries)");
+    }
+    return [this] { return reloader_->idle(); };
+  }
+
+  RunEnd play(Run& run, device::Device& live, bool person) override {
+    reloader_->setLive(&live, person);
+    return playWatched(run, *reloader_, files_);
+  }
+
+ private:
+  WatchedResources& resources_;
+  FileKeeper files_;
+  std::optional<Reloader> reloader_;
+};
+
+}  // namespace
+
+int runWatched(const Options& o, Preparation& p, RunSetup setup, const std::string& source,
+               const std::string& program) {
+  WatchedResources resources(source, program, setup.appName);
+  // With a source, the program's own file is the session's.
+  setup.path = placeProgram(resources.sessionFile() ? *resources.sessionFile() : program,
+                            setup.drives);
+  WatchedSession session(resources);
+  return runSingle(o, p, std::move(setup), &session);
 }
 
 }  // namespace simulator

@@ -47,6 +47,8 @@
 #include "device/input_list.h"
 #include "simulator/file_keeper.h"
 #include "simulator/interrupts.h"
+#include "simulator/options.h"
+#include "simulator/preparation.h"
 #include "simulator/run.h"
 
 namespace simulator {
@@ -180,5 +182,12 @@ class Reloader final : public device::Device {
 // reload; the files the program wrote are put back before each boot (one that could not be kept
 // is said, once). The console's output of a replay is not written again.
 RunEnd playWatched(Run& run, Reloader& reloader, FileKeeper& files);
+
+// A watched session (--watch) from its start to its end: the resources made from source (or the
+// program's file watched, without one), the program placed on the setup's drives, and the run
+// played with a reloader between the environment and the device (runSingle). The exit status,
+// as runSingle's. The web build watches nothing (watch_web.cpp): it compiles no resource source.
+int runWatched(const Options& options, Preparation& preparation, RunSetup setup,
+               const std::string& source, const std::string& program);
 
 }  // namespace simulator
