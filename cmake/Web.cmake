@@ -15,9 +15,12 @@ if(DEFINED ENV{NODE_PATH} AND NOT "$ENV{NODE_PATH}" STREQUAL "")
 endif()
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=${_web_node_path}")
 
-# The simulator reports every failure by an exception.
+# The simulator reports every failure by an exception. Catching is allowed only in the functions
+# that catch: device/web/catchers.py compiles each file so.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(CMAKE_CXX_COMPILER_LAUNCHER "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/device/web/catchers.py")
 
 set(_web_host_dir "${CMAKE_BINARY_DIR}/host")
 if(NOT EXISTS "${_web_host_dir}/build.ninja")

@@ -38,9 +38,8 @@ set(_web_never_waits
   "std::__2::collate*" "std::__2::system_error*" "std::__2::error_code*"
   "std::__2::error_category*" "std::__2::__generic_error_category*"
   "std::__2::__system_error_category*" "std::__2::__throw_*" "std::__2::chrono::*"
-  "std::__2::thread*" "std::__2::__thread*" "std::__2::unique_lock*"
-  "std::logic_error*" "std::runtime_error*" "std::invalid_argument*" "std::out_of_range*"
-  "std::length_error*" "__cxa_*" "__cxxabiv1::*" "dlmalloc" "dlfree" "dlrealloc" "memset" "memmove"
+  "std::__2::__thread*" "std::logic_error*" "std::runtime_error*" "std::invalid_argument*"
+  "std::out_of_range*" "__cxa_*" "__cxxabiv1::*" "dlmalloc" "dlfree" "dlrealloc" "memset" "memmove"
   "strlen" "vsscanf" "__floatscan" "printf_core" "fmt_fp" "vsnprintf" "strto*"
   # The environment, but what _web_waits names; the machine and the device.
   "scribant::*" "std::__2::__function::__func<scribant::symbolLocator*>*" "machine::Memory::*"
@@ -48,18 +47,16 @@ set(_web_never_waits
   "machine::walkBeneath*" "machine::detail::*" "device::script::*" "device::ScriptFile*"
   "device::ScriptPlayer::*" "device::ScriptError*" "device::SnapshotError*" "device::SymbolError*"
   "device::encodePng*" "device::writePng*" "device::updateGolden*" "device::ReplacingFile*"
-  "device::replaceFile*" "device::readRegularFile*" "device::DisplayImage*" "device::PngError*"
-  "device::FileError*" "device::(anonymous namespace)::checkImage*" "device::encodePixels*"
-  "device::compare*" "device::writeDiffPng*" "device::formatProblem*" "device::placeName*"
-  "device::ParsedScript::*" "machine::DriveMap::*" "machine::TrapTable::*"
+  "device::replaceFile*" "device::DisplayImage*" "device::PngError*" "device::FileError*"
+  "device::(anonymous namespace)::checkImage*" "device::encodePixels*" "device::compare*"
+  "device::writeDiffPng*" "device::placeName*" "machine::DriveMap::*" "machine::TrapTable::*"
   "machine::Machine::~Machine*" "machine::Machine::FarCall::wrongReturn*"
   # The simulator's command line and what it writes; the making of the devices (which waits for
   # nothing: the device chain waits when it is asked for input, not when it is made).
-  "simulator::parseOptions*" "simulator::prepare*" "simulator::placeProgram*"
-  "simulator::replayArguments*" "simulator::usage*" "simulator::Options::*"
-  "simulator::findOption*" "simulator::ProfileOutput::*" "simulator::TraceFile::*"
+  "simulator::prepare*" "simulator::placeProgram*" "simulator::replayArguments*"
+  "simulator::Options::*" "simulator::ProfileOutput::*" "simulator::TraceFile::*"
   "simulator::parseHordePlan*" "simulator::(anonymous namespace)::describe*" "simulator::stopOf*"
-  "simulator::RunSetup::*" "simulator::WatchedResources::*" "simulator::openDevices*"
+  "simulator::RunSetup::*" "simulator::openDevices*"
   "std::__2::__function::__func<simulator::(anonymous namespace)::openChain*>*"
   "device::(anonymous namespace)::makeRecorder*" "device::(anonymous namespace)::makeWeb*")
 set(_web_waits
