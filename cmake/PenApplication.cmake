@@ -77,6 +77,8 @@ function(add_pen_application name)
   # The web build makes a page of the application instead, which gives the program its
   # resources as its file (cmake/WebPage.cmake).
   if(EMSCRIPTEN)
+    latchet_web_compile(${name}_program)
+    latchet_web_compile(${name})
     latchet_web_page(${name} "${ARG_DESCRIPTION}" "${ARG_WEB_DIRECTORIES}")
     return()
   endif()

@@ -16,11 +16,20 @@ endif()
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=${_web_node_path}")
 
 # The simulator reports every failure by an exception. Catching is allowed only in the functions
-# that catch: device/web/catchers.py compiles each file so.
+# that catch: device/web/catchers.py compiles each file so. The tree's targets all are;
+# add_pen_application gives an application outside the tree the same (latchet_web_compile).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set_property(GLOBAL PROPERTY LATCHET_WEB_LAUNCHER
+  "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/device/web/catchers.py")
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(CMAKE_CXX_COMPILER_LAUNCHER "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/device/web/catchers.py")
+get_property(CMAKE_CXX_COMPILER_LAUNCHER GLOBAL PROPERTY LATCHET_WEB_LAUNCHER)
+
+function(latchet_web_compile target)
+  get_property(launcher GLOBAL PROPERTY LATCHET_WEB_LAUNCHER)
+  target_compile_options(${target} PRIVATE -fexceptions)
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+endfunction()
 
 set(_web_host_dir "${CMAKE_BINARY_DIR}/host")
 if(NOT EXISTS "${_web_host_dir}/build.ninja")

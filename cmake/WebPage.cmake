@@ -10,9 +10,8 @@
 #     given the directories (a list) when it does not have them.
 include_guard(GLOBAL)
 
-set(LATCHET_WEB_PAGE_DIR "${CMAKE_CURRENT_LIST_DIR}/../device/web/page")
-
 function(latchet_web_page name description directories)
+  set(page_dir "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../device/web/page")
   foreach(directory IN LISTS directories)
     if(NOT directory MATCHES "^[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*$")
       message(FATAL_ERROR "add_pen_application(${name}): WEB_DIRECTORIES ${directory} is not a "
@@ -24,9 +23,9 @@ function(latchet_web_page name description directories)
   set(PEN_NAME "${name}")
   set(PEN_DESCRIPTION "${description}")
   set(index "${CMAKE_CURRENT_BINARY_DIR}/${name}_index.html")
-  configure_file("${LATCHET_WEB_PAGE_DIR}/index.html.in" "${index}" @ONLY)
+  configure_file("${page_dir}/index.html.in" "${index}" @ONLY)
   get_target_property(rsc_file ${name}_rsc LATCHET_RSC_FILE)
-  set(page_files "${LATCHET_WEB_PAGE_DIR}/page.js" "${LATCHET_WEB_PAGE_DIR}/page.css")
+  set(page_files "${page_dir}/page.js" "${page_dir}/page.css")
   add_custom_command(
     OUTPUT "${folder}/index.html"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"

@@ -61,11 +61,12 @@ class PageTest(unittest.TestCase):
 
     application = None
     scripts = {}
+    pages = WEB_DIR  # the build's folder of pages
 
     @classmethod
     def setUpClass(cls):
         cls.site = tempfile.mkdtemp(prefix="latchet-site-")
-        shutil.copytree(os.path.join(WEB_DIR, cls.application), cls.site, dirs_exist_ok=True)
+        shutil.copytree(os.path.join(cls.pages, cls.application), cls.site, dirs_exist_ok=True)
         for name, text in cls.scripts.items():
             with open(os.path.join(cls.site, name), "w") as f:
                 f.write(text)
