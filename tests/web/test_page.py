@@ -102,16 +102,21 @@ class PageTest(unittest.TestCase):
         self.until("latchetPage.ended", "the program ends")
         return self.page("latchetPage.exitStatus")
 
-    def click(self, x, y):
-        """A real click of the mouse on the display's pixel (x, y), wherever the canvas is and
-        whatever its scale."""
+    def pointer_on(self, x, y):
+        """Actions of the mouse that begin on the display's pixel (x, y), wherever the canvas is
+        and whatever its scale, and the canvas's scale (page pixels to a display pixel)."""
         canvas = self.driver.find_element(By.ID, "display")
         width, height = self.driver.execute_script(
             "const c = arguments[0]; return [c.width, c.height];", canvas)
         rect = canvas.rect
         dx = (x + 0.5) * rect["width"] / width - rect["width"] / 2
         dy = (y + 0.5) * rect["height"] / height - rect["height"] / 2
-        ActionChains(self.driver).move_to_element_with_offset(canvas, dx, dy).click().perform()
+        return ActionChains(self.driver).move_to_element_with_offset(canvas, dx, dy), \
+            rect["width"] / width
+
+    def click(self, x, y):
+        """A real click of the mouse on the display's pixel (x, y)."""
+        self.pointer_on(x, y)[0].click().perform()
         self.until("latchetPage.waiting || latchetPage.ended", "the program takes the click")
 
     def assertShows(self, expected, what):
@@ -266,13 +271,9 @@ class LockApplication(PageTest):
 
     def test_a_drag_that_leaves_the_canvas_holds_the_pen_on_its_edge(self):
         self.open()
-        canvas = self.driver.find_element(By.ID, "display")
-        rect = canvas.rect
-        scale = rect["width"] / 640
         # Down on Lock, out past the canvas's left edge, and up there: one chain of actions.
-        ActionChains(self.driver).move_to_element_with_offset(
-            canvas, (LOCK_BUTTON[0] + 0.5) * scale - rect["width"] / 2,
-            (LOCK_BUTTON[1] + 0.5) * scale - rect["height"] / 2).click_and_hold() \
+        actions, scale = self.pointer_on(*LOCK_BUTTON)
+        actions.click_and_hold() \
             .move_by_offset(-LOCK_BUTTON[0] * scale / 2, 0) \
             .move_by_offset(-(LOCK_BUTTON[0] * scale / 2 + 60), 0).release().perform()
         self.until("latchetPage.waiting", "the program takes the drag")
@@ -285,13 +286,8 @@ class LockApplication(PageTest):
 
     def test_the_keyboard_pen_follows_the_pointer_and_taps_with_ctrl_space(self):
         self.open()
-        canvas = self.driver.find_element(By.ID, "display")
-        rect = canvas.rect
-        scale = rect["width"] / 640
         # Below Lock by four steps of the keyboard pen, and back up onto it with Ctrl+Up.
-        ActionChains(self.driver).move_to_element_with_offset(
-            canvas, (LOCK_BUTTON[0] + 0.5) * scale - rect["width"] / 2,
-            (LOCK_BUTTON[1] + 64 + 0.5) * scale - rect["height"] / 2).perform()
+        self.pointer_on(LOCK_BUTTON[0], LOCK_BUTTON[1] + 64)[0].perform()
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.UP * 4).send_keys(" ") \
             .key_up(Keys.CONTROL).perform()
         self.until("latchetPage.waiting", "the program takes the tap")
