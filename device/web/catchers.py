@@ -65,7 +65,7 @@ def _scan_arguments(arguments, ir_file):
     no dependency file."""
     scan = []
     skip = False
-    for i, argument in enumerate(arguments):
+    for argument in arguments:
         if skip:
             skip = False
             continue
