@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <variant>
 
 #include "scribant/profile.h"
@@ -116,24 +118,41 @@ FileWatch::Seen FileWatch::look(const std::string& path) {
   return seen;
 }
 
+std::vector<FileWatch::Seen> FileWatch::lookAll() const {
+  std::vector<Seen> seen;
+  seen.reserve(paths_.size());
+  for (const std::string& path : paths_) {
+    seen.push_back(look(path));
+  }
+  return seen;
+}
+
+bool FileWatch::same(const std::vector<Seen>& a, const std::vector<Seen>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const Seen& x, const Seen& y) { return same(x, y); });
+}
+
 void FileWatch::watch(std::vector<std::string> paths) {
   paths_ = std::move(paths);
-  seen_.clear();
-  for (const std::string& path : paths_) {
-    seen_.push_back(look(path));
-  }
+  seen_ = lookAll();
 }
 
 bool FileWatch::changed() {
-  bool any = false;
-  for (std::size_t i = 0; i < paths_.size(); ++i) {
-    Seen now = look(paths_[i]);
-    if (!same(now, seen_[i])) {
-      seen_[i] = now;
-      any = true;
+  std::vector<Seen> now = lookAll();
+  if (same(now, seen_)) {
+    return false;
+  }
+  for (int i = 0; i < kMostSettles; ++i) {
+    std::this_thread::sleep_for(settle_);
+    std::vector<Seen> again = lookAll();
+    const bool settled = same(again, now);
+    now = std::move(again);
+    if (settled) {
+      break;
     }
   }
-  return any;
+  seen_ = std::move(now);
+  return true;
 }
 
 WatchedResources::WatchedResources(std::string source, std::string program,

@@ -16,7 +16,8 @@
 // The watch polls what stat says of each file (device, inode, size and the time of the last
 // change), at every input the device gives and, while a person's device waits, every
 // kIdlePeriod (device/input_loop.h); no inotify, so that a file replaced by a rename, or one on
-// a file system that does not report changes, is seen all the same.
+// a file system that does not report changes, is seen all the same. A change is taken once the
+// files have settled (FileWatch::kSettle), never a save caught half done.
 //
 // The session's end: the session's directory is removed when the session ends, also when it is
 // ended by SIGINT or SIGTERM. While the resources are watched the two are caught (interrupts.h):
@@ -36,6 +37,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -56,10 +58,20 @@ namespace simulator {
 // Files as stat last saw them.
 class FileWatch {
  public:
+  // How long files that changed must stay as they are before the change is taken: a save that
+  // writes a file in place empties it first, then writes it, and a save that removes the file
+  // writes it again after; either, caught half done, is no source of the person's.
+  static constexpr std::chrono::milliseconds kSettle{100};
+  // So many settles at most: files still changing after them are taken as they are then (their
+  // next change is seen at the next look).
+  static constexpr int kMostSettles = 10;
+
+  explicit FileWatch(std::chrono::milliseconds settle = kSettle) : settle_(settle) {}
   // The files to watch from now on, as they are now.
   void watch(std::vector<std::string> paths);
   // Whether any of them changed (appeared, went, or was written, replaced or touched) since
-  // watch() or the last call; the new state is taken.
+  // watch() or the last call; the new state is taken once the files have looked the same at two
+  // looks the settle apart (this waits while they settle).
   bool changed();
   const std::vector<std::string>& paths() const { return paths_; }
 
@@ -74,7 +86,10 @@ class FileWatch {
   };
   static Seen look(const std::string& path);
   static bool same(const Seen& a, const Seen& b);
+  std::vector<Seen> lookAll() const;
+  static bool same(const std::vector<Seen>& a, const std::vector<Seen>& b);
 
+  std::chrono::milliseconds settle_;
   std::vector<std::string> paths_;
   std::vector<Seen> seen_;
 };
